@@ -1,0 +1,34 @@
+#include "browser_engine.h"
+#include "error_box.h"
+#include "ta_form1.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QWebEngineProfile>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(u"orvika"_s);
+    QApplication::setWindowIcon(QIcon(u":/orvika/orvika.png"_s));
+
+    try {
+        orvika::automation::ensureBrowserEngineAvailable();
+    } catch (const std::exception& error) {
+        QMessageBox::critical(nullptr, orvika::app::kApplicationTitle,
+                              orvika::app::errorBoxText(QString::fromUtf8(error.what())));
+        return 1;
+    }
+
+    // The profile outlives the window and every page in it.
+    QWebEngineProfile profile(u"orvika"_s);
+    TaForm1 form(QUrl(QStringLiteral(ORVIKA_HOME_URL)), &profile);
+    form.show();
+    return QApplication::exec();
+}

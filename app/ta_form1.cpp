@@ -1,0 +1,276 @@
+#include "ta_form1.h"
+
+#include "browser_pane.h"
+#include "error_box.h"
+#include "minimize_rule.h"
+#include "step_timer.h"
+#include "window_font.h"
+#include "window_rules.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWindow>
+
+using namespace Qt::StringLiterals;
+using orvika::automation::BrowserPane;
+using orvika::automation::StepTimer;
+
+TaForm1* aForm1 = nullptr;
+
+namespace {
+
+const QColor kMaroon(128, 0, 0);
+
+template <typename Widget>
+Widget* placed(Widget* widget, const QString& name, const QRect& geometry)
+{
+    widget->setObjectName(name);
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text, const QRect& geometry)
+{
+    return placed(new QPushButton(text, parent), name, geometry);
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text, const QRect& geometry)
+{
+    return placed(new QLabel(text, parent), name, geometry);
+}
+
+QLineEdit* edit(QWidget* parent, const QString& name, const QRect& geometry)
+{
+    return placed(new QLineEdit(parent), name, geometry);
+}
+
+QSpinBox* delayField(QWidget* parent, const QString& name, const QRect& geometry)
+{
+    auto* field = placed(new QSpinBox(parent), name, geometry);
+    field->setRange(100, 100000);
+    field->setSingleStep(1);
+    field->setValue(300);
+    return field;
+}
+
+void paintMaroon(QWidget* widget, QPalette::ColorRole role)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, kMaroon);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, QWidget* parent)
+    : QWidget(parent)
+    , m_homeUrl(homeUrl)
+{
+    aForm1 = this;
+    setObjectName(u"aForm1"_s);
+    setWindowTitle(u"orvika"_s);
+    setFont(orvika::app::windowFont());
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(u"PageControl1"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PageControl1);
+
+    buildBrowserTab(profile);
+    buildOptionsTab();
+    buildTimers();
+    setFocusOrder();
+    PageControl1->setCurrentWidget(TabSheet2);
+
+    move(orvika::app::kLaidOutPosition);
+    applyOuterSize();
+    FormResize();
+
+    run(&TaForm1::FormCreate);
+}
+
+TaForm1::~TaForm1()
+{
+    if (aForm1 == this)
+        aForm1 = nullptr;
+}
+
+void TaForm1::buildBrowserTab(QWebEngineProfile* profile)
+{
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(u"TabSheet1"_s);
+    PageControl1->addTab(TabSheet1, u"Браузер"_s);
+
+    grp1 = new QGroupBox(TabSheet1);
+    grp1->setObjectName(u"grp1"_s);
+    grp1->setFixedHeight(orvika::app::kHeaderHeight);
+    auto* tabLayout = new QVBoxLayout(TabSheet1);
+    tabLayout->setContentsMargins(0, 0, 0, 0);
+    tabLayout->addWidget(grp1);
+    tabLayout->addStretch();
+
+    grp2 = placed(new QGroupBox(u"Login"_s, grp1), u"grp2"_s, {8, 8, 345, 65});
+    BitBtn2 = button(grp2, u"BitBtn2"_s, u"Сайт"_s, {8, 16, 80, 33});
+    BitBtn4 = button(grp2, u"BitBtn4"_s, u"Вход"_s, {88, 16, 78, 33});
+    BitBtn3 = button(grp2, u"BitBtn3"_s, u"Логин/Пароль"_s, {166, 16, 89, 33});
+    BitBtn5 = button(grp2, u"BitBtn5"_s, u"Войти"_s, {255, 16, 75, 33});
+    btn_patch = button(grp1, u"btn_patch"_s, u"патчим ссылки"_s, {448, 32, 171, 25});
+
+    QFont bold = BitBtn2->font();
+    bold.setBold(true);
+    BitBtn2->setFont(bold);
+    paintMaroon(BitBtn2, QPalette::ButtonText);
+    for (QPushButton* later : {BitBtn4, BitBtn3, BitBtn5})
+        later->setEnabled(false);
+
+    wb = placed(new BrowserPane(profile, TabSheet1), u"wb"_s,
+                {orvika::app::kPanePosition, orvika::app::kPaneLaidOutSize});
+
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { run(&TaForm1::BitBtn2Click); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { run(&TaForm1::BitBtn4Click); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { run(&TaForm1::BitBtn3Click); });
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { run(&TaForm1::BitBtn5Click); });
+    connect(btn_patch, &QPushButton::clicked, this, [this] { run(&TaForm1::btn_patchClick); });
+    connect(wb, &BrowserPane::entered, this, [this] { run(&TaForm1::wbEnter); });
+}
+
+void TaForm1::buildOptionsTab()
+{
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(u"TabSheet2"_s);
+    PageControl1->addTab(TabSheet2, u"Опции"_s);
+
+    Label3 = label(TabSheet2, u"Label3"_s, u"url"_s, {32, 16, 12, 13});
+    e_url = edit(TabSheet2, u"e_url"_s, {96, 8, 121, 21});
+    e_url->setText(m_homeUrl.toString());
+    Label1 = label(TabSheet2, u"Label1"_s, u"логин"_s, {32, 48, 29, 13});
+    e_login = edit(TabSheet2, u"e_login"_s, {96, 40, 121, 21});
+    Label2 = label(TabSheet2, u"Label2"_s, u"пароль"_s, {32, 80, 36, 13});
+    e_passwd = edit(TabSheet2, u"e_passwd"_s, {96, 72, 121, 21});
+    e_passwd->setEchoMode(QLineEdit::Password);
+    chbx_auto = placed(new QCheckBox(u"автоматический вход"_s, TabSheet2), u"chbx_auto"_s, {72, 104, 153, 17});
+    paintMaroon(chbx_auto, QPalette::WindowText);
+    BitBtn1 = button(TabSheet2, u"BitBtn1"_s, u"Сохранить"_s, {128, 136, 75, 25});
+
+    grp8 = placed(new QGroupBox(u"Задержка таймера (ms)"_s, TabSheet2), u"grp8"_s, {264, 8, 249, 145});
+    Label4 = label(grp8, u"Label4"_s, u"Вход "_s, {62, 32, 28, 13});
+    Spinedit1 = delayField(grp8, u"Spinedit1"_s, {144, 24, 81, 22});
+    Label8 = label(grp8, u"Label8"_s, u"Логин шаг 1"_s, {55, 64, 61, 13});
+    SpinEdit2 = delayField(grp8, u"SpinEdit2"_s, {144, 56, 81, 22});
+    Label9 = label(grp8, u"Label9"_s, u"Логин шаг 2"_s, {55, 96, 61, 13});
+    SpinEdit3 = delayField(grp8, u"SpinEdit3"_s, {144, 88, 81, 22});
+
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { run(&TaForm1::BitBtn1Click); });
+}
+
+void TaForm1::buildTimers()
+{
+    using namespace std::chrono_literals;
+    const auto timer = [this](const QString& name, std::chrono::milliseconds interval,
+                              void (TaForm1::*handler)()) {
+        auto* stepTimer = new StepTimer(interval, this);
+        stepTimer->setObjectName(name);
+        connect(stepTimer, &QTimer::timeout, this, [this, handler] { run(handler); });
+        return stepTimer;
+    };
+    Timer_vhod = timer(u"Timer_vhod"_s, 300ms, &TaForm1::Timer_vhodTimer);
+    Timer_login = timer(u"Timer_login"_s, 300ms, &TaForm1::Timer_loginTimer);
+    Timer_login2 = timer(u"Timer_login2"_s, 300ms, &TaForm1::Timer_login2Timer);
+    Timer_work1 = timer(u"Timer_work1"_s, 800ms, &TaForm1::Timer_work1Timer);
+    Timer_patch = timer(u"Timer_patch"_s, 800ms, &TaForm1::Timer_patchTimer);
+}
+
+void TaForm1::setFocusOrder()
+{
+    const auto chain = [](std::initializer_list<QWidget*> widgets) {
+        QWidget* previous = nullptr;
+        for (QWidget* widget : widgets) {
+            if (previous)
+                QWidget::setTabOrder(previous, widget);
+            previous = widget;
+        }
+    };
+    chain({BitBtn2, BitBtn4, BitBtn3, BitBtn5, btn_patch, wb});
+    chain({e_login, e_passwd, BitBtn1, e_url, Spinedit1, SpinEdit2, SpinEdit3, chbx_auto});
+}
+
+void TaForm1::applyOuterSize()
+{
+    // Qt sizes the client area; the laid-out size counts the frame, which the window system
+    // reports only once the window has one (zero before the first show).
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    resize(orvika::app::kLaidOutOuterSize.shrunkBy(frame));
+}
+
+void TaForm1::run(void (TaForm1::*handler)())
+{
+    orvika::app::runReportingErrors(this, [this, handler] { (this->*handler)(); });
+}
+
+void TaForm1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    run(&TaForm1::FormResize);
+}
+
+bool TaForm1::event(QEvent* event)
+{
+    // Once the window manager has framed the window, correct the client size so that the
+    // outer size is the laid-out one, once, before the user could have changed it.
+    if (!m_outerSizeSettled && (event->type() == QEvent::Move || event->type() == QEvent::Resize
+                                || event->type() == QEvent::Expose) && windowHandle()
+        && !windowHandle()->frameMargins().isNull()) {
+        m_outerSizeSettled = true;
+        applyOuterSize();
+    }
+    return QWidget::event(event);
+}
+
+void TaForm1::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        orvika::app::minimize_rule::handleWindowStateChange(*this);
+}
+
+bool TaForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    if (orvika::app::minimize_rule::handleNativeEvent(eventType, message)) {
+        *result = 0;
+        return true;
+    }
+    return QWidget::nativeEvent(eventType, message, result);
+}
+
+void TaForm1::FormCreate()
+{
+    my_initial();
+}
+
+void TaForm1::FormResize()
+{
+    wb->resize(orvika::app::paneSizeFor(frameGeometry().size(), grp1->height()));
+}
+
+// The handlers below get their work in later steps of the program's growth.
+void TaForm1::my_initial() {}
+void TaForm1::BitBtn1Click() {}
+void TaForm1::BitBtn2Click() {}
+void TaForm1::BitBtn4Click() {}
+void TaForm1::BitBtn3Click() {}
+void TaForm1::BitBtn5Click() {}
+void TaForm1::btn_patchClick() {}
+void TaForm1::wbEnter() {}
+void TaForm1::Timer_vhodTimer() {}
+void TaForm1::Timer_loginTimer() {}
+void TaForm1::Timer_login2Timer() {}
+void TaForm1::Timer_work1Timer() {}
+void TaForm1::Timer_patchTimer() {}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QWebEngineProfile;
+
+namespace orvika::automation {
+class BrowserPane;
+class StepTimer;
+} // namespace orvika::automation
+
+// The main window. It owns every control and timer for the life of the process and hands
+// each event to the handler named after the control and the event; the work behind the
+// handlers lives in classes that need no window.
+class TaForm1 final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TaForm1)
+
+public:
+    TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, QWidget* parent = nullptr);
+    ~TaForm1() override;
+
+    const QUrl& homeUrl() const { return m_homeUrl; }
+
+    QTabWidget* PageControl1 = nullptr;
+
+    // Browser tab.
+    QWidget* TabSheet1 = nullptr;
+    QGroupBox* grp1 = nullptr;
+    QGroupBox* grp2 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QPushButton* BitBtn4 = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    QPushButton* BitBtn5 = nullptr;
+    QPushButton* btn_patch = nullptr;
+    orvika::automation::BrowserPane* wb = nullptr;
+
+    // Options tab.
+    QWidget* TabSheet2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* e_url = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* e_login = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* e_passwd = nullptr;
+    QCheckBox* chbx_auto = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QGroupBox* grp8 = nullptr;
+    QLabel* Label4 = nullptr;
+    QSpinBox* Spinedit1 = nullptr;
+    QLabel* Label8 = nullptr;
+    QSpinBox* SpinEdit2 = nullptr;
+    QLabel* Label9 = nullptr;
+    QSpinBox* SpinEdit3 = nullptr;
+
+    orvika::automation::StepTimer* Timer_vhod = nullptr;
+    orvika::automation::StepTimer* Timer_login = nullptr;
+    orvika::automation::StepTimer* Timer_login2 = nullptr;
+    orvika::automation::StepTimer* Timer_work1 = nullptr;
+    orvika::automation::StepTimer* Timer_patch = nullptr;
+
+    // Event handlers.
+    void FormCreate();
+    void FormResize();
+    void my_initial();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn4Click();
+    void BitBtn3Click();
+    void BitBtn5Click();
+    void btn_patchClick();
+    void wbEnter();
+    void Timer_vhodTimer();
+    void Timer_loginTimer();
+    void Timer_login2Timer();
+    void Timer_work1Timer();
+    void Timer_patchTimer();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    void buildBrowserTab(QWebEngineProfile* profile);
+    void buildOptionsTab();
+    void buildTimers();
+    void setFocusOrder();
+    void applyOuterSize();
+    // Runs a handler the way an event does: an error that escapes it goes to the error box.
+    void run(void (TaForm1::*handler)());
+
+    QUrl m_homeUrl;
+    bool m_outerSizeSettled = false;
+};
+
+// The one main window of the process, set before the window is built.
+extern TaForm1* aForm1;

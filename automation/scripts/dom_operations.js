@@ -1,0 +1,53 @@
+// Element operations for the page steps. This text is placed in front of every step's
+// body and runs in the application's isolated world: the page's own scripts cannot see it,
+// and prototypes or getters that a page replaces do not reach the native ones used here.
+// Every operation throws when the document, the element or the call fails, so a step can
+// end on the first failure and report it.
+const dom = Object.freeze({
+    elements(tagName) {
+        if (!document || !document.documentElement)
+            throw new Error('the pane holds no document');
+        return document.getElementsByTagName(tagName);
+    },
+    item(collection, index) {
+        const element = collection.item(index);
+        if (!element)
+            throw new Error('no element at index ' + index);
+        return element;
+    },
+    id(element) {
+        return String(element.id);
+    },
+    outerHTML(element) {
+        return String(element.outerHTML);
+    },
+    setOuterHTML(element, markup) {
+        if (!element.parentNode)
+            throw new Error('the element has no parent to hold new markup');
+        element.outerHTML = markup;
+    },
+    // Writes the text the way typing would: the value, then the input and change events,
+    // so that the form sends it and the page's own scripts see it.
+    typeValue(element, text) {
+        if (!('value' in element))
+            throw new Error('the element holds no value');
+        element.value = text;
+        element.dispatchEvent(new Event('input', { bubbles: true }));
+        element.dispatchEvent(new Event('change', { bubbles: true }));
+    },
+    focus(element) {
+        element.focus();
+    },
+    click(element) {
+        element.click();
+    },
+    // Whether the top document's address belongs to one of the allowed sites: the given
+    // scheme, and a host equal to an allowed host or one of its subdomains.
+    documentBelongsTo(scheme, hosts) {
+        const location = document.location;
+        if (!location || location.protocol !== scheme + ':')
+            return false;
+        const host = location.hostname.toLowerCase();
+        return hosts.some(allowed => host === allowed || host.endsWith('.' + allowed));
+    },
+});

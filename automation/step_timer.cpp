@@ -1,0 +1,29 @@
+#include "step_timer.h"
+
+namespace orvika::automation {
+
+StepTimer::StepTimer(std::chrono::milliseconds interval, QObject* parent)
+    : QTimer(parent)
+{
+    setInterval(interval);
+    setTimerType(Qt::PreciseTimer);
+}
+
+void StepTimer::arm()
+{
+    if (!isActive())
+        start();
+}
+
+void StepTimer::disarm()
+{
+    stop();
+}
+
+void StepTimer::setDelay(int milliseconds)
+{
+    if (milliseconds != interval())
+        setInterval(milliseconds);
+}
+
+} // namespace orvika::automation
