@@ -30,6 +30,8 @@ bool isInside(const QWidget* widget, const QWidget* container)
 BrowserPane::BrowserPane(QWebEngineProfile* profile, QWidget* parent)
     : QWebEngineView(parent)
 {
+    // The pane takes part in the window's Tab order like any other control.
+    setFocusPolicy(Qt::StrongFocus);
     setPage(new SilentPage(profile, [this](QWebEnginePage::WebWindowType) { return openPopupWindow(); }, this));
 
     connect(page(), &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
