@@ -196,7 +196,7 @@ void LocalTestSiteTest::postedForm_isRecordedDecoded_data()
     QTest::newRow("cyrillic, plus as space")
         << QByteArray("login=%D0%98%D0%B2%D0%B0%D0%BD+%D0%9F%D0%B5%D1%82%D1%80%D0%BE%D0%B2&passwd=%D1%91")
         << u"Иван Петров"_s << u"ё"_s;
-    QTest::newRow("escaped specials") << QByteArray("login=a%2Bb%26c%3Dd&passwd=%25")
+    QTest::newRow("escaped delimiters") << QByteArray("login=a%2Bb%26c%3Dd&passwd=%25")
                                       << u"a+b&c=d"_s << u"%"_s;
     QTest::newRow("empty values") << QByteArray("login=&passwd=") << QString() << QString();
 }
