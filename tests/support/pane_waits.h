@@ -1,0 +1,33 @@
+#pragma once
+
+#include "browser_pane.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <optional>
+
+namespace orvika::testing {
+
+inline constexpr int kPageTimeoutMs = 30000;
+
+// Navigates and waits until the page has finished loading.
+inline bool loadAndWait(automation::BrowserPane& pane, const QUrl& url)
+{
+    QSignalSpy finished(&pane, &QWebEngineView::loadFinished);
+    pane.navigate(url.toString());
+    return finished.wait(kPageTimeoutMs) && pane.isDocumentComplete();
+}
+
+// Runs one page step and waits for what it reports.
+inline automation::StepOutcome runStepAndWait(automation::BrowserPane& pane, const QString& body,
+                                              const QJsonObject& args = {})
+{
+    std::optional<automation::StepOutcome> outcome;
+    pane.runStep(body, args, &pane, [&outcome](const automation::StepOutcome& result) { outcome = result; });
+    if (!QTest::qWaitFor([&outcome] { return outcome.has_value(); }, kPageTimeoutMs))
+        return {false, {}, QStringLiteral("the step did not answer in time")};
+    return *outcome;
+}
+
+} // namespace orvika::testing
