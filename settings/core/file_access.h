@@ -1,0 +1,28 @@
+#pragma once
+
+// The few file operations that the INI layer needs, one backend per platform
+// (file_access_posix.cpp, file_access_win.cpp), so that the rules above them
+// are the same everywhere.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvika::settings::detail {
+
+// True when a regular file (or a link to one) is at the path. A folder of
+// that name is not a file.
+[[nodiscard]] bool regular_file_exists(const std::filesystem::path& file) noexcept;
+
+// The file's bytes, or nullopt when it cannot be read.
+[[nodiscard]] std::optional<std::string> read_file_bytes(const std::filesystem::path& file);
+
+// Replaces the file's content with bytes in one step: readers see the old
+// content or the new one, never a mix, even when the process dies or the disk
+// fills up in between. Creates the file when it is missing. A file without any
+// write permission bit is read-only for every user, the superuser included.
+// Throws WriteError on failure and then leaves the file as it was.
+void replace_file_contents(const std::filesystem::path& file, std::string_view bytes);
+
+} // namespace orvika::settings::detail

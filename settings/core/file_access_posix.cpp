@@ -1,0 +1,207 @@
+#include "file_access.h"
+
+#include "write_error.h"
+
+#include <cerrno>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvika::settings::detail {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Temporary files are named ".<file name>.<six characters>.tmp" in the file's
+// own folder, so a rename can put them in place, and so that one left behind
+// by a process that died mid-write is recognisable and removed later.
+constexpr std::size_t random_part_length = 6;
+constexpr std::string_view temp_suffix = ".tmp";
+
+std::string temp_prefix(const fs::path& target) { return "." + target.filename().string() + "."; }
+
+std::string random_part()
+{
+    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device device;
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::string part;
+    for (std::size_t i = 0; i < random_part_length; ++i)
+        part += alphabet[pick(device)];
+    return part;
+}
+
+// Closes a descriptor on every path out of a scope.
+class FileDescriptor final {
+public:
+    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    [[nodiscard]] int get() const noexcept { return fd_; }
+    [[nodiscard]] bool valid() const noexcept { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+bool same_file(int fd, const fs::path& name)
+{
+    struct stat by_fd {};
+    struct stat by_name {};
+    return ::fstat(fd, &by_fd) == 0 && ::lstat(name.c_str(), &by_name) == 0 && by_fd.st_dev == by_name.st_dev
+        && by_fd.st_ino == by_name.st_ino;
+}
+
+bool write_all(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const auto written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// A writer holds an exclusive lock on its temporary file until the rename,
+// and the system drops the lock when the writer dies. So a temporary file
+// whose lock can be taken belongs to nobody any more and can go.
+void remove_stale_temp_files(const fs::path& folder, const fs::path& target)
+{
+    const auto prefix = temp_prefix(target);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const auto name = entry.path().filename().string();
+        if (name.size() != prefix.size() + random_part_length + temp_suffix.size() || !name.starts_with(prefix)
+            || !name.ends_with(temp_suffix))
+            continue;
+        const FileDescriptor fd(::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (same_file(fd.get(), entry.path()))
+            ::unlink(entry.path().c_str());
+    }
+}
+
+// Creates and locks a new temporary file beside the target. The check after
+// locking catches the narrow case where another writer's clean-up removed the
+// name between our open and our lock.
+int create_temp_file(const fs::path& folder, const fs::path& target, mode_t mode, fs::path& temp)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = folder / (temp_prefix(target) + random_part() + std::string(temp_suffix));
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && same_file(fd, temp))
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
+bool sync_folder(const fs::path& folder)
+{
+    const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid())
+        return false;
+    // Some file systems cannot sync a folder and say so with EINVAL; the
+    // rename is then as durable as they make it.
+    return ::fsync(fd.get()) == 0 || errno == EINVAL;
+}
+
+} // namespace
+
+bool regular_file_exists(const fs::path& file) noexcept
+{
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::string> read_file_bytes(const fs::path& file)
+{
+    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    std::string bytes;
+    char buffer[8192];
+    for (;;) {
+        const auto got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (got == 0)
+            return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+void replace_file_contents(const fs::path& file, std::string_view bytes)
+{
+    // Writing through a link replaces the file it points to, not the link.
+    fs::path target = file;
+    struct stat old {};
+    const bool exists = ::stat(file.c_str(), &old) == 0;
+    if (exists) {
+        // The file's own permission bits decide, as they would for an in-place
+        // write: the superuser may write anywhere, but a file that nobody may
+        // write to is read-only for it too.
+        if (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+            throw WriteError(file);
+        std::error_code ec;
+        if (fs::is_symlink(file, ec)) {
+            target = fs::canonical(file, ec);
+            if (ec)
+                throw WriteError(file);
+        }
+    } else if (errno != ENOENT) {
+        throw WriteError(file);
+    }
+
+    const auto folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    fs::path temp;
+    // A new file gets the usual permissions (0666 less the umask); an existing
+    // one keeps its own, set below.
+    const FileDescriptor fd(create_temp_file(folder, target, exists ? 0600 : 0666, temp));
+    if (!fd.valid())
+        throw WriteError(file);
+
+    bool ok = write_all(fd.get(), bytes);
+    if (ok && exists) {
+        ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
+        // Keeps the owner when the superuser rewrites another user's file;
+        // anyone else may not give files away, and then nothing changes.
+        if (ok && ::geteuid() == 0)
+            static_cast<void>(::fchown(fd.get(), old.st_uid, old.st_gid));
+    }
+    ok = ok && ::fsync(fd.get()) == 0 && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        throw WriteError(file);
+    }
+    if (!sync_folder(folder))
+        throw WriteError(file);
+    remove_stale_temp_files(folder, target);
+}
+
+} // namespace orvika::settings::detail

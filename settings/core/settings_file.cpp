@@ -1,0 +1,38 @@
+#include "settings_file.h"
+
+#include "executable_path.h"
+
+#include <utility>
+
+namespace orvika::settings {
+
+std::filesystem::path settings_file_path()
+{
+    return detail::executable_path().parent_path() / "orvika.ini";
+}
+
+SettingsFile::SettingsFile(std::filesystem::path file) : file_(std::move(file)) {}
+
+void SettingsFile::save_setting(std::string_view section, std::string_view value, std::string_view key) const
+{
+    file_.write(section, key, value);
+}
+
+void SettingsFile::load_setting(std::string_view section, std::string_view key, std::string_view default_value,
+                                std::string& out) const
+{
+    if (auto value = file_.read(section, key, default_value))
+        out = std::move(*value);
+}
+
+void save_setting(std::string_view section, std::string_view value, std::string_view key)
+{
+    SettingsFile(settings_file_path()).save_setting(section, value, key);
+}
+
+void load_setting(std::string_view section, std::string_view key, std::string_view default_value, std::string& out)
+{
+    SettingsFile(settings_file_path()).load_setting(section, key, default_value, out);
+}
+
+} // namespace orvika::settings

@@ -1,0 +1,244 @@
+#include "file_bytes.h"
+#include "temp_folder.h"
+
+#include <ini_file.h>
+#include <settings_file.h>
+#include <write_error.h>
+
+#include <doctest/doctest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+using orvika::settings::SettingsFile;
+using orvika::settings::WriteError;
+using orvika::settings::test::file_bytes;
+using orvika::settings::test::put_file_bytes;
+using orvika::settings::test::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Call { load, save };
+
+// One call of a settings primitive on a file: its bytes before (nullopt for
+// no file), the call, what the caller's variable holds after a load (it
+// holds "unchanged" before it), and the file's bytes after.
+struct IniCase final {
+    const char* name;
+    std::optional<std::string> before;
+    Call call;
+    std::string section;
+    std::string key;
+    std::string value_or_default;
+    std::string loaded;
+    std::optional<std::string> after;
+};
+
+const std::string long_value(3000, 'v');
+
+const IniCase ini_cases[] = {
+    // Reading.
+    {"no file: a load leaves the variable as it was and creates no file",
+     std::nullopt, Call::load, "form1", "top", " ", "unchanged", std::nullopt},
+    {"a missing key with the default one blank yields an empty value",
+     "[form1]\r\nleft=5\r\n", Call::load, "form1", "top", " ", "", "[form1]\r\nleft=5\r\n"},
+    {"a missing key with the default 0 yields 0",
+     "[form1]\r\nleft=5\r\n", Call::load, "timers", "1", "0", "0", "[form1]\r\nleft=5\r\n"},
+    {"a default loses its trailing blanks but keeps its leading ones",
+     "", Call::load, "url", "url", "  abc \t ", "  abc", ""},
+    {"a key present with nothing after its = yields an empty value, not the default",
+     "[form1]\r\ntop=\r\n", Call::load, "form1", "top", "0", "", "[form1]\r\ntop=\r\n"},
+    {"blanks around the key and the value are dropped",
+     "[form1]\r\n  top  =  47  \r\n", Call::load, "form1", "top", " ", "47", "[form1]\r\n  top  =  47  \r\n"},
+    {"tabs around the key and the value are dropped",
+     "[form1]\r\n\ttop\t=\t47\t\r\n", Call::load, "form1", "top", " ", "47", "[form1]\r\n\ttop\t=\t47\t\r\n"},
+    {"a value in double quotes loses them",
+     "[login]\r\nlogin=\"abc\"\r\n", Call::load, "login", "login", " ", "abc", "[login]\r\nlogin=\"abc\"\r\n"},
+    {"a value in single quotes loses them",
+     "[login]\r\nlogin= 'abc' \r\n", Call::load, "login", "login", " ", "abc", "[login]\r\nlogin= 'abc' \r\n"},
+    {"blanks inside the quotes stay",
+     "[login]\r\nlogin=\" abc \"\r\n", Call::load, "login", "login", " ", " abc ", "[login]\r\nlogin=\" abc \"\r\n"},
+    {"quotes that do not match stay",
+     "[login]\r\nlogin=\"abc'\r\n", Call::load, "login", "login", " ", "\"abc'", "[login]\r\nlogin=\"abc'\r\n"},
+    {"only one pair of quotes is removed",
+     "[login]\r\nlogin=\"\"abc\"\"\r\n", Call::load, "login", "login", " ", "\"abc\"", "[login]\r\nlogin=\"\"abc\"\"\r\n"},
+    {"a lone quote stays",
+     "[login]\r\nlogin=\"\r\n", Call::load, "login", "login", " ", "\"", "[login]\r\nlogin=\"\r\n"},
+    {"only the first = separates key and value, so a URL keeps its = characters",
+     "[url]\r\nurl=https://orvika.example/?a=1&b==2\r\n", Call::load, "url", "url", " ",
+     "https://orvika.example/?a=1&b==2", "[url]\r\nurl=https://orvika.example/?a=1&b==2\r\n"},
+    {"a value of 3000 characters is delivered as its first 2047",
+     "[url]\r\nurl=" + long_value + "\r\n", Call::load, "url", "url", " ", long_value.substr(0, 2047),
+     "[url]\r\nurl=" + long_value + "\r\n"},
+    {"a section header in capitals is found by its lower-case name",
+     "[Timers]\r\n1=500\r\n", Call::load, "timers", "1", "0", "500", "[Timers]\r\n1=500\r\n"},
+    {"a key in capitals is found by its lower-case name",
+     "[URL]\r\nURL=x\r\n", Call::load, "url", "url", " ", "x", "[URL]\r\nURL=x\r\n"},
+    {"Cyrillic names match without regard to letter case, Yo included",
+     "[\xA8\xC6]\r\n\xCA\xCB\xDE\xD7=1\r\n", Call::load, "\xB8\xE6", "\xEA\xEB\xFE\xF7", "0", "1",
+     "[\xA8\xC6]\r\n\xCA\xCB\xDE\xD7=1\r\n"},
+    {"of two equal keys the first one counts",
+     "[url]\r\nurl=first\r\nURL=second\r\n", Call::load, "url", "url", " ", "first",
+     "[url]\r\nurl=first\r\nURL=second\r\n"},
+    {"of two equal sections the first one counts",
+     "[url]\r\nother=1\r\n[url]\r\nurl=second\r\n", Call::load, "url", "url", "d", "d",
+     "[url]\r\nother=1\r\n[url]\r\nurl=second\r\n"},
+    {"a key above the first section belongs to no section",
+     "top=1\r\n[form1]\r\nleft=2\r\n", Call::load, "form1", "top", "0", "0", "top=1\r\n[form1]\r\nleft=2\r\n"},
+    {"lines without = are passed over",
+     "[form1]\r\ntop\r\n; top is 5\r\ntop=5\r\n", Call::load, "form1", "top", "0", "5",
+     "[form1]\r\ntop\r\n; top is 5\r\ntop=5\r\n"},
+    {"a key of another section is not found",
+     "[form1]\r\ntop=1\r\n[url]\r\n", Call::load, "url", "top", "0", "0", "[form1]\r\ntop=1\r\n[url]\r\n"},
+    {"a header with blanks around it is still a header",
+     "  [form1]\t\r\ntop=3\r\n", Call::load, "form1", "top", "0", "3", "  [form1]\t\r\ntop=3\r\n"},
+    {"a file with LF line ends reads the same",
+     "[form1]\ntop=7\nleft=8", Call::load, "form1", "left", "0", "8", "[form1]\ntop=7\nleft=8"},
+
+    // Writing.
+    {"the first write creates the file with the section header and the value line",
+     std::nullopt, Call::save, "url", "url", "https://orvika.example/", "",
+     "[url]\r\nurl=https://orvika.example/\r\n"},
+    {"writing an existing key changes only its line and keeps its spelling",
+     "; made by hand\r\n[Form1]\r\n  TOP = 1 \r\n; note\r\nleft=2\r\n", Call::save, "form1", "top", "47", "",
+     "; made by hand\r\n[Form1]\r\nTOP=47\r\n; note\r\nleft=2\r\n"},
+    {"a missing key goes after the last value line of its section, before the blank and comment lines that end it",
+     "[form1]\r\ntop=1\r\n\r\n; addresses\r\n[url]\r\nurl=x\r\n", Call::save, "form1", "left", "5", "",
+     "[form1]\r\ntop=1\r\nleft=5\r\n\r\n; addresses\r\n[url]\r\nurl=x\r\n"},
+    {"a missing key in a section without values goes right after its header",
+     "[form1]\r\n; empty\r\n[url]\r\n", Call::save, "form1", "left", "5", "",
+     "[form1]\r\nleft=5\r\n; empty\r\n[url]\r\n"},
+    {"a missing section goes at the end of the file",
+     "[form1]\r\ntop=1\r\n", Call::save, "url", "url", "x", "", "[form1]\r\ntop=1\r\n[url]\r\nurl=x\r\n"},
+    {"a last line without a line end gets one before the added line",
+     "[form1]\r\ntop=1", Call::save, "form1", "left", "2", "", "[form1]\r\ntop=1\r\nleft=2\r\n"},
+    {"a file with LF line ends keeps them on the lines that are not written",
+     "[form1]\ntop=1\nleft=2\n", Call::save, "form1", "top", "9", "", "[form1]\ntop=9\r\nleft=2\n"},
+    {"of two equal keys the write replaces the first",
+     "[url]\r\nurl=a\r\nurl=b\r\n", Call::save, "url", "url", "c", "", "[url]\r\nurl=c\r\nurl=b\r\n"},
+    {"of two equal sections the write goes to the first",
+     "[url]\r\nother=1\r\n[URL]\r\nurl=b\r\n", Call::save, "url", "url", "c", "",
+     "[url]\r\nother=1\r\nurl=c\r\n[URL]\r\nurl=b\r\n"},
+    {"a key above the first section is left alone by a write",
+     "top=1\r\n[form1]\r\n", Call::save, "form1", "top", "2", "", "top=1\r\n[form1]\r\ntop=2\r\n"},
+    {"an empty value is written as a key with nothing after its =",
+     "[login]\r\nlogin=bob\r\n", Call::save, "login", "login", "", "", "[login]\r\nlogin=\r\n"},
+    {"a value's bytes are written as they are, Cyrillic and blanks included",
+     "", Call::save, "login", "login", " \xE1\xEE\xE1 ", "", "[login]\r\nlogin= \xE1\xEE\xE1 \r\n"},
+};
+
+} // namespace
+
+TEST_SUITE("ini_file")
+{
+    TEST_CASE("the settings primitives follow the INI rules on the file's bytes")
+    {
+        for (const auto& c : ini_cases) {
+            SUBCASE(c.name)
+            {
+                const TempFolder folder;
+                const auto file = folder.path() / "orvika.ini";
+                if (c.before)
+                    put_file_bytes(file, *c.before);
+                const SettingsFile settings(file);
+
+                if (c.call == Call::load) {
+                    std::string out = "unchanged";
+                    settings.load_setting(c.section, c.key, c.value_or_default, out);
+                    CHECK(out == c.loaded);
+                } else {
+                    settings.save_setting(c.section, c.value_or_default, c.key);
+                }
+                CHECK(file_bytes(file) == c.after);
+                // Nothing else appears beside the file: no temporary file stays.
+                CHECK(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()) == (c.after ? 1 : 0));
+            }
+        }
+    }
+
+    TEST_CASE("a folder where the file should be reads as no file and cannot be written")
+    {
+        const TempFolder folder;
+        const auto file = folder.path() / "orvika.ini";
+        fs::create_directory(file);
+        const SettingsFile settings(file);
+
+        std::string out = "0";
+        settings.load_setting("form1", "top", " ", out);
+        CHECK(out == "0");
+        CHECK_THROWS_WITH_AS(settings.save_setting("form1", "1", "top"), ("Unable to write to " + file.string()).c_str(),
+                             WriteError);
+        CHECK(fs::is_directory(file));
+    }
+
+    TEST_CASE("a read-only file cannot be written, even by the superuser, and stays as it was")
+    {
+        const TempFolder folder;
+        const auto file = folder.path() / "orvika.ini";
+        const std::string content = "[form1]\r\ntop=1\r\n";
+        put_file_bytes(file, content);
+        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        const SettingsFile settings(file);
+
+        // Both a write that replaces a line and one that adds a section.
+        for (const auto& entry : {std::pair{"form1", "top"}, std::pair{"url", "url"}}) {
+            const std::string key = entry.second;
+            CAPTURE(key);
+            CHECK_THROWS_WITH_AS(settings.save_setting(entry.first, "2", key),
+                                 ("Unable to write to " + file.string()).c_str(), WriteError);
+        }
+        CHECK(file_bytes(file) == content);
+        CHECK(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()) == 1);
+    }
+
+    TEST_CASE("the error names the file's full path when the file was given by a relative path")
+    {
+        const TempFolder folder;
+        const auto previous = fs::current_path();
+        fs::current_path(folder.path());
+        fs::create_directory("orvika.ini");
+        CHECK_THROWS_WITH_AS(SettingsFile("orvika.ini").save_setting("url", "x", "url"),
+                             ("Unable to write to " + (folder.path() / "orvika.ini").string()).c_str(), WriteError);
+        fs::current_path(previous);
+    }
+
+    TEST_CASE("a rewrite keeps the file's permission bits")
+    {
+        const TempFolder folder;
+        const auto file = folder.path() / "orvika.ini";
+        put_file_bytes(file, "[url]\r\nurl=a\r\n");
+        const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+        fs::permissions(file, mode);
+
+        SettingsFile(file).save_setting("url", "b", "url");
+        CHECK(fs::status(file).permissions() == mode);
+        CHECK(file_bytes(file) == "[url]\r\nurl=b\r\n");
+    }
+
+    TEST_CASE("a write removes temporary files left by a crashed writer but not one a live writer holds")
+    {
+        const TempFolder folder;
+        const auto file = folder.path() / "orvika.ini";
+        const auto stale = folder.path() / ".orvika.ini.AbC123.tmp";
+        const auto live = folder.path() / ".orvika.ini.XyZ789.tmp";
+        const auto unrelated = folder.path() / ".other.ini.AbC123.tmp";
+        for (const auto& p : {stale, live, unrelated})
+            put_file_bytes(p, "[url]\r\nurl=torn");
+        // A writer in progress holds the lock on its temporary file.
+        const int held = ::open(live.c_str(), O_RDONLY);
+        REQUIRE(held >= 0);
+        REQUIRE(::flock(held, LOCK_EX) == 0);
+
+        SettingsFile(file).save_setting("url", "x", "url");
+        CHECK_FALSE(fs::exists(stale));
+        CHECK(fs::exists(live));
+        CHECK(fs::exists(unrelated));
+        ::close(held);
+    }
+}
