@@ -1,8 +1,11 @@
 #include "ta_form1.h"
 
 #include "browser_pane.h"
+#include "credentials.h"
 #include "error_box.h"
+#include "link_retargeting.h"
 #include "minimize_rule.h"
+#include "sign_in_sequence.h"
 #include "step_timer.h"
 #include "window_font.h"
 #include "window_rules.h"
@@ -20,6 +23,8 @@
 
 using namespace Qt::StringLiterals;
 using orvika::automation::BrowserPane;
+using orvika::automation::LinkRetargeting;
+using orvika::automation::SignInSequence;
 using orvika::automation::StepTimer;
 
 TaForm1* aForm1 = nullptr;
@@ -87,6 +92,7 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, QWidget* paren
     buildBrowserTab(profile);
     buildOptionsTab();
     buildTimers();
+    buildAutomation();
     setFocusOrder();
     PageControl1->setCurrentWidget(TabSheet2);
 
@@ -99,6 +105,7 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, QWidget* paren
 
 TaForm1::~TaForm1()
 {
+    orvika::automation::wipeCredentials();
     if (aForm1 == this)
         aForm1 = nullptr;
 }
@@ -188,6 +195,23 @@ void TaForm1::buildTimers()
     Timer_patch = timer(u"Timer_patch"_s, 800ms, &TaForm1::Timer_patchTimer);
 }
 
+void TaForm1::buildAutomation()
+{
+    orvika::automation::SignInControls controls;
+    controls.pane = wb;
+    controls.address = e_url;
+    controls.automatic = chbx_auto;
+    controls.entryLinkButton = BitBtn4;
+    controls.fillButton = BitBtn3;
+    controls.submitButton = BitBtn5;
+    controls.entryLinkTimer = Timer_vhod;
+    controls.fillTimer = Timer_login;
+    controls.submitTimer = Timer_login2;
+    controls.notificationTimer = Timer_work1;
+    m_signIn = new SignInSequence(controls, m_homeUrl, this);
+    m_retargeting = new LinkRetargeting(wb, Timer_work1, Timer_patch, m_homeUrl, this);
+}
+
 void TaForm1::setFocusOrder()
 {
     const auto chain = [](std::initializer_list<QWidget*> widgets) {
@@ -260,17 +284,61 @@ void TaForm1::FormResize()
     wb->resize(orvika::app::paneSizeFor(frameGeometry().size(), grp1->height()));
 }
 
-// The handlers below get their work in later steps of the program's growth.
+// Loading and saving the options come with the settings.
 void TaForm1::my_initial() {}
 void TaForm1::BitBtn1Click() {}
-void TaForm1::BitBtn2Click() {}
-void TaForm1::BitBtn4Click() {}
-void TaForm1::BitBtn3Click() {}
-void TaForm1::BitBtn5Click() {}
-void TaForm1::btn_patchClick() {}
-void TaForm1::wbEnter() {}
-void TaForm1::Timer_vhodTimer() {}
-void TaForm1::Timer_loginTimer() {}
-void TaForm1::Timer_login2Timer() {}
-void TaForm1::Timer_work1Timer() {}
-void TaForm1::Timer_patchTimer() {}
+
+void TaForm1::BitBtn2Click()
+{
+    m_signIn->openSite();
+}
+
+void TaForm1::BitBtn4Click()
+{
+    m_signIn->clickEntryLink();
+}
+
+void TaForm1::BitBtn3Click()
+{
+    m_signIn->fillCredentials();
+}
+
+void TaForm1::BitBtn5Click()
+{
+    m_signIn->submit();
+}
+
+void TaForm1::wbEnter()
+{
+    BitBtn5Click();
+}
+
+void TaForm1::Timer_vhodTimer()
+{
+    m_signIn->entryLinkTick();
+}
+
+void TaForm1::Timer_loginTimer()
+{
+    m_signIn->fillTick();
+}
+
+void TaForm1::Timer_login2Timer()
+{
+    m_signIn->submitTick();
+}
+
+void TaForm1::Timer_work1Timer()
+{
+    m_retargeting->notificationTick();
+}
+
+void TaForm1::Timer_patchTimer()
+{
+    btn_patchClick();
+}
+
+void TaForm1::btn_patchClick()
+{
+    m_retargeting->retargetLinks();
+}

@@ -14,6 +14,8 @@ class QWebEngineProfile;
 
 namespace orvika::automation {
 class BrowserPane;
+class LinkRetargeting;
+class SignInSequence;
 class StepTimer;
 } // namespace orvika::automation
 
@@ -30,6 +32,8 @@ public:
     ~TaForm1() override;
 
     const QUrl& homeUrl() const { return m_homeUrl; }
+    orvika::automation::SignInSequence* signIn() const { return m_signIn; }
+    orvika::automation::LinkRetargeting* linkRetargeting() const { return m_retargeting; }
 
     QTabWidget* PageControl1 = nullptr;
 
@@ -95,12 +99,15 @@ private:
     void buildBrowserTab(QWebEngineProfile* profile);
     void buildOptionsTab();
     void buildTimers();
+    void buildAutomation();
     void setFocusOrder();
     void applyOuterSize();
     // Runs a handler the way an event does: an error that escapes it goes to the error box.
     void run(void (TaForm1::*handler)());
 
     QUrl m_homeUrl;
+    orvika::automation::SignInSequence* m_signIn = nullptr;
+    orvika::automation::LinkRetargeting* m_retargeting = nullptr;
     bool m_outerSizeSettled = false;
 };
 

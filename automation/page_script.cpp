@@ -1,31 +1,31 @@
 #include "page_script.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
 
 namespace orvika::automation {
 
-namespace {
-
-const QString& domOperations()
+const QString& stepBody(const QString& name)
 {
-    static const QString text = [] {
-        QFile file(u":/orvika/automation/dom_operations.js"_s);
+    // Read once each; the scripts are part of the program and never change while it runs.
+    static QHash<QString, QString> bodies;
+    auto found = bodies.find(name);
+    if (found == bodies.end()) {
+        QFile file(u":/orvika/automation/"_s + name + u".js"_s);
         if (!file.open(QIODevice::ReadOnly))
-            qFatal("the element operations are missing from the program's resources");
-        return QString::fromUtf8(file.readAll());
-    }();
-    return text;
+            qFatal("a page script is missing from the program's resources");
+        found = bodies.insert(name, QString::fromUtf8(file.readAll()));
+    }
+    return *found;
 }
-
-} // namespace
 
 QString composeStepScript(const QString& body, const QJsonObject& args)
 {
     const QString argsJson = QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact));
-    return u"(function (args) {\n'use strict';\n"_s + domOperations()
+    return u"(function (args) {\n'use strict';\n"_s + stepBody(u"dom_operations"_s)
         + u"\ntry {\nreturn { ok: true, value: (function (dom, args) {\n"_s + body
         + u"\n})(dom, args) };\n} catch (e) {\n"
           u"return { ok: false, error: String(e && e.message !== undefined ? e.message : e) };\n}\n})("_s

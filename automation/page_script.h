@@ -14,6 +14,9 @@ struct StepOutcome
     QString error;    // why it failed
 };
 
+// The body of a page step kept among the program's resources, e.g. "entry_link".
+const QString& stepBody(const QString& name);
+
 // Builds the text of one page step: the element operations, then the step's body as a
 // function of (dom, args). The arguments travel as JSON, never spliced into the body, so no
 // page text or stored setting can change what the script does.

@@ -1,0 +1,25 @@
+// Types the login into every "login" input up to the first "passwd" input, and the password
+// into that one; reports whether the password input was reached. The credentials go only to
+// a document of the site: the check runs right before each write, inside this one script,
+// so no navigation can come between the check and the write.
+const onSite = () => dom.documentBelongsTo(args.scheme, args.hosts);
+const inputs = dom.elements('input');
+const count = inputs.length;
+for (let i = 0; i < count; ++i) {
+    const input = dom.item(inputs, i);
+    const id = dom.id(input);
+    if (id === 'login') {
+        if (!onSite())
+            return false;
+        dom.focus(input);
+        dom.typeValue(input, args.login);
+    }
+    if (id === 'passwd') {
+        if (!onSite())
+            return false;
+        dom.focus(input);
+        dom.typeValue(input, args.password);
+        return true;
+    }
+}
+return false;

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QAbstractButton;
+class QLineEdit;
+class QWidget;
+
+namespace orvika::automation {
+
+class BrowserPane;
+class StepTimer;
+
+// The controls of the window that the sign-in steps read and change.
+struct SignInControls
+{
+    BrowserPane* pane = nullptr;
+    QLineEdit* address = nullptr;           // where the open-site step goes
+    QAbstractButton* automatic = nullptr;   // whether each step arms the next one's timer
+    QWidget* entryLinkButton = nullptr;
+    QWidget* fillButton = nullptr;
+    QWidget* submitButton = nullptr;
+    StepTimer* entryLinkTimer = nullptr;
+    StepTimer* fillTimer = nullptr;
+    StepTimer* submitTimer = nullptr;
+    StepTimer* notificationTimer = nullptr; // armed by a successful submit step
+};
+
+// The four sign-in steps and their timers. Each page step is one script in the page; what
+// follows from it (timers, buttons) happens when its answer arrives, and only when it found
+// its element. A step that fails in the page ends silently with what it did left done.
+class SignInSequence final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SignInSequence)
+
+public:
+    enum class Step { EntryLink, Fill, Submit };
+    Q_ENUM(Step)
+
+    SignInSequence(const SignInControls& controls, const QUrl& homeUrl, QObject* parent = nullptr);
+
+    // The URL field's address as last loaded or saved: with the home address, it names the
+    // site that may receive the credentials.
+    void setSiteAddress(const QString& address);
+
+    void openSite();
+    void clickEntryLink();
+    void fillCredentials();
+    void submit();
+
+    void entryLinkTick();
+    void fillTick();
+    void submitTick();
+
+signals:
+    // A page step's answer arrived and its follow-up is done; `found` tells whether it found
+    // its element (for the fill step: the password input, on the site).
+    void stepFinished(orvika::automation::SignInSequence::Step step, bool found);
+
+private:
+    bool isAutomatic() const;
+    void tick(StepTimer* timer, void (SignInSequence::*step)());
+    void runPageStep(Step step, const QString& scriptName, const QJsonObject& args, void (SignInSequence::*followUp)());
+    void afterEntryLink();
+    void afterFill();
+    void afterSubmit();
+
+    SignInControls m_controls;
+    QString m_homeHost;
+    QString m_siteScheme;
+    QStringList m_siteHosts;
+};
+
+} // namespace orvika::automation

@@ -1,0 +1,294 @@
+#include "form_fixture.h"
+#include "credentials.h"
+#include "gui_test_main.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+using orvika::automation::SignInSequence;
+using orvika::testing::FormFixture;
+using orvika::testing::LocalTestSite;
+using orvika::testing::loadAndWait;
+using Step = SignInSequence::Step;
+
+namespace {
+
+const QString kInputValues = u"return Array.from(document.querySelectorAll('input'), i => i.value);"_s;
+const QString kLinkMarkup = u"return Array.from(document.querySelectorAll('a'), a => a.outerHTML);"_s;
+
+} // namespace
+
+// Each page step against small pages, run the way its timer runs it: on a complete page,
+// with automatic sign-in on, so that the follow-up shows in the next timer.
+class SignInStepsTest final : public QObject
+{
+    Q_OBJECT
+
+    LocalTestSite m_site;
+    std::unique_ptr<FormFixture> m_fixture;
+    TaForm1* m_form = nullptr;
+
+    void openPage(const QByteArray& html, const QString& path = u"/page"_s)
+    {
+        m_site.setPage(path, html);
+        QVERIFY(loadAndWait(*m_form->wb, m_site.url(path)));
+        m_site.clearRequests();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_site.start());
+        m_site.setPage(u"/frame.html"_s, R"(<a href=/framed>Вход</a>
+            <form action=/framed method=post><input id=login><input id=passwd>
+            <input type=submit name="submit"></form>)");
+        for (const QString& path : {u"/first"_s, u"/second"_s, u"/target"_s, u"/one"_s, u"/two"_s})
+            m_site.setPage(path, "<p>followed</p>");
+    }
+
+    void init()
+    {
+        m_fixture = std::make_unique<FormFixture>(m_site);
+        m_form = m_fixture->form.get();
+        m_form->chbx_auto->setChecked(true);
+        cur_login = u"bob"_s;
+        cur_passwd = u"s3cret пароль"_s;
+    }
+
+    void cleanup() { m_fixture.reset(); }
+
+    void entryLink_clicksTheFirstLinkWhoseMarkupHoldsTheWord_data()
+    {
+        QTest::addColumn<QByteArray>("html");
+        QTest::addColumn<QString>("followed");
+        QTest::newRow("two passing links") << QByteArray("<a href=/first>Вход</a><a href=/second>Вход</a>") << u"/first"_s;
+        QTest::newRow("inside a longer word") << QByteArray("<a href=/target>Входящие</a>") << u"/target"_s;
+        QTest::newRow("inside an attribute")
+            << QByteArray("<a href=/target title='Вход на сайт'>enter</a>") << u"/target"_s;
+        QTest::newRow("in a nested element") << QByteArray("<a href=/target><b>Вход</b></a>") << u"/target"_s;
+        QTest::newRow("other letter case") << QByteArray("<a href=/first>вход</a><a href=/second>ВХОД</a>") << QString();
+        QTest::newRow("word outside any link") << QByteArray("<p>Вход</p><a href=/first>enter</a>") << QString();
+        QTest::newRow("link inside a frame") << QByteArray("<iframe src=/frame.html></iframe>") << QString();
+    }
+
+    void entryLink_clicksTheFirstLinkWhoseMarkupHoldsTheWord()
+    {
+        QFETCH(QByteArray, html);
+        QFETCH(QString, followed);
+        openPage(html);
+        m_form->Timer_vhod->arm();
+        QSignalSpy steps(m_form->signIn(), &SignInSequence::stepFinished);
+
+        m_form->Timer_vhodTimer();
+        QVERIFY(!m_form->Timer_vhod->isArmed());
+        QCOMPARE(FormFixture::waitForStep(steps, Step::EntryLink), !followed.isEmpty());
+
+        QCOMPARE(m_form->BitBtn3->isEnabled(), !followed.isEmpty());
+        QCOMPARE(m_form->Timer_login->isArmed(), !followed.isEmpty());
+        if (!followed.isEmpty())
+            QTRY_COMPARE(m_site.requestsFor(followed).size(), 1);
+        QVERIFY(m_site.requestsFor(u"/second"_s).isEmpty());
+    }
+
+    void fill_writesTheLoginsBeforeThePasswordAndThePassword_data()
+    {
+        QTest::addColumn<QByteArray>("html");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<bool>("passwordFound");
+
+        const QString pw = u"s3cret пароль"_s;
+        QTest::newRow("login, then password")
+            << QByteArray("<input id=login><input id=passwd type=password>") << u"bob"_s << pw
+            << QStringList{u"bob"_s, pw} << true;
+        QTest::newRow("login after the password")
+            << QByteArray("<input id=passwd><input id=login>") << u"bob"_s << pw << QStringList{pw, QString()} << true;
+        QTest::newRow("two logins") << QByteArray("<input id=login><input id=login><input id=passwd>") << u"bob"_s
+                                    << pw << QStringList{u"bob"_s, u"bob"_s, pw} << true;
+        QTest::newRow("id differing by case or a trailing blank")
+            << QByteArray("<input id=Login><input id='login '><input id=PASSWD><input id=passwd>") << u"bob"_s << pw
+            << QStringList{QString(), QString(), QString(), pw} << true;
+        QTest::newRow("empty credentials") << QByteArray("<input id=login value=old><input id=passwd value=old>")
+                                           << QString() << QString() << QStringList{QString(), QString()} << true;
+        QTest::newRow("logins and no password input")
+            << QByteArray("<input id=login><input id=other>") << u"bob"_s << pw << QStringList{u"bob"_s, QString()}
+            << false;
+        QTest::newRow("form inside a frame") << QByteArray("<iframe src=/frame.html></iframe>") << u"bob"_s << pw
+                                             << QStringList{} << false;
+        QTest::newRow("page scripts that throw from getters and replace prototypes")
+            << QByteArray(R"(<input id=login><input id=passwd><script>
+                   Object.defineProperty(Element.prototype, 'id', { get() { throw new Error('no'); } });
+                   Object.defineProperty(HTMLInputElement.prototype, 'value', { set() { throw new Error('no'); } });
+                   HTMLElement.prototype.focus = () => { throw new Error('no'); };</script>)")
+            << u"bob"_s << pw << QStringList{u"bob"_s, pw} << true;
+    }
+
+    void fill_writesTheLoginsBeforeThePasswordAndThePassword()
+    {
+        QFETCH(QByteArray, html);
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(QStringList, values);
+        QFETCH(bool, passwordFound);
+        cur_login = login;
+        cur_passwd = password;
+        openPage(html);
+        m_form->Timer_login->arm();
+        QSignalSpy steps(m_form->signIn(), &SignInSequence::stepFinished);
+
+        m_form->Timer_loginTimer();
+        QVERIFY(!m_form->Timer_login->isArmed());
+        QCOMPARE(FormFixture::waitForStep(steps, Step::Fill), passwordFound);
+
+        // Reads the values in the isolated world, past whatever the page did to its getters.
+        QCOMPARE(m_fixture->read(kInputValues).toStringList(), values);
+        QCOMPARE(m_form->BitBtn5->isEnabled(), passwordFound);
+        QCOMPARE(m_form->Timer_login2->isArmed(), passwordFound);
+    }
+
+    void fill_writesNothingOnAPageOfAnotherSite_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("another host name for the same server") << u"localhost"_s;
+    }
+
+    void fill_writesNothingOnAPageOfAnotherSite()
+    {
+        QFETCH(QString, host);
+        m_site.setPage(u"/page"_s, "<input id=login><input id=passwd>");
+        QUrl elsewhere = m_site.url(u"/page"_s);
+        elsewhere.setHost(host);
+        QVERIFY(loadAndWait(*m_form->wb, elsewhere));
+        QSignalSpy steps(m_form->signIn(), &SignInSequence::stepFinished);
+
+        m_form->BitBtn3Click();
+        QCOMPARE(FormFixture::waitForStep(steps, Step::Fill), false);
+        QCOMPARE(m_fixture->read(kInputValues).toStringList(), QStringList({QString(), QString()}));
+        QVERIFY(!m_form->BitBtn5->isEnabled());
+        QVERIFY(!m_form->Timer_login2->isArmed());
+    }
+
+    void fill_followsTheSiteAddressLastLoadedOrSaved()
+    {
+        m_site.setPage(u"/page"_s, "<input id=login><input id=passwd>");
+        QUrl elsewhere = m_site.url(u"/page"_s);
+        elsewhere.setHost(u"localhost"_s);
+        m_form->signIn()->setSiteAddress(elsewhere.toString());
+        QVERIFY(loadAndWait(*m_form->wb, elsewhere));
+        QSignalSpy steps(m_form->signIn(), &SignInSequence::stepFinished);
+
+        m_form->BitBtn3Click();
+        QCOMPARE(FormFixture::waitForStep(steps, Step::Fill), true);
+        QCOMPARE(m_fixture->read(kInputValues).toStringList(), QStringList({u"bob"_s, u"s3cret пароль"_s}));
+    }
+
+    void submit_clicksTheFirstInputWhoseMarkupHoldsTheName_data()
+    {
+        QTest::addColumn<QByteArray>("html");
+        QTest::addColumn<QString>("posted");
+        QTest::newRow("two passing inputs") << QByteArray(
+            "<form action=/one method=post><input type=submit name=\"submit\"></form>"
+            "<form action=/two method=post><input type=submit name=\"submit\"></form>") << u"/one"_s;
+        QTest::newRow("after other inputs") << QByteArray(
+            "<form action=/two method=post><input name=login><input type=image name=\"submit\"></form>") << u"/two"_s;
+        QTest::newRow("other letter case")
+            << QByteArray("<form action=/one method=post><input type=submit name=\"Submit\"></form>") << QString();
+        QTest::newRow("a button, not an input")
+            << QByteArray("<form action=/one method=post><button name=\"submit\">go</button></form>") << QString();
+        QTest::newRow("inside a frame") << QByteArray("<iframe src=/frame.html></iframe>") << QString();
+    }
+
+    void submit_clicksTheFirstInputWhoseMarkupHoldsTheName()
+    {
+        QFETCH(QByteArray, html);
+        QFETCH(QString, posted);
+        openPage(html);
+        m_form->Timer_login2->arm();
+        QSignalSpy steps(m_form->signIn(), &SignInSequence::stepFinished);
+
+        m_form->Timer_login2Timer();
+        QVERIFY(!m_form->Timer_login2->isArmed());
+        QCOMPARE(FormFixture::waitForStep(steps, Step::Submit), !posted.isEmpty());
+        QCOMPARE(m_form->Timer_work1->isArmed(), !posted.isEmpty());
+        if (!posted.isEmpty())
+            QTRY_COMPARE(m_site.requestsFor(posted).size(), 1);
+        QVERIFY(m_site.requestsFor(u"/two"_s).size() == (posted == u"/two"_s ? 1 : 0));
+    }
+
+    void stepTimer_waitsWhileThePageLoads()
+    {
+        m_site.setPage(u"/page"_s, "<a href=/first>Вход</a>");
+        m_form->Timer_vhod->arm();
+        bool ranWhileLoading = true;
+        connect(m_form->wb, &QWebEngineView::loadStarted, this, [&] {
+            m_form->Timer_vhodTimer();
+            ranWhileLoading = !m_form->Timer_vhod->isArmed();
+        });
+        QVERIFY(loadAndWait(*m_form->wb, m_site.url(u"/page"_s)));
+        QVERIFY(!ranWhileLoading);
+    }
+
+    void retargeting_replacesTheFirstSearchTextInEveryLink_data()
+    {
+        QTest::addColumn<QByteArray>("html");
+        QTest::addColumn<QStringList>("afterOnePress");
+        QTest::addColumn<QStringList>("afterTwoPresses");
+
+        QTest::newRow("every link, not only the first")
+            << QByteArray("<a href=/a target=_blank>a</a><a href=/b>b</a><a href=/c target=\"_blank\">c</a>")
+            << QStringList{u"<a href=\"/a\" target=\"_self\">a</a>"_s, u"<a href=\"/b\">b</a>"_s,
+                           u"<a href=\"/c\" target=\"_self\">c</a>"_s}
+            << QStringList{u"<a href=\"/a\" target=\"_self\">a</a>"_s, u"<a href=\"/b\">b</a>"_s,
+                           u"<a href=\"/c\" target=\"_self\">c</a>"_s};
+        QTest::newRow("search text twice: one occurrence per press")
+            << QByteArray("<a href=/a target=_blank>open target=\"_blank\"</a>")
+            << QStringList{u"<a href=\"/a\" target=\"_self\">open target=\"_blank\"</a>"_s}
+            << QStringList{u"<a href=\"/a\" target=\"_self\">open  target=\"_self\" </a>"_s};
+        QTest::newRow("search text in the text only")
+            << QByteArray("<a href=/a>see target=\"_blank\"</a>")
+            << QStringList{u"<a href=\"/a\">see  target=\"_self\" </a>"_s}
+            << QStringList{u"<a href=\"/a\">see  target=\"_self\" </a>"_s};
+        QTest::newRow("other letter case of the value")
+            << QByteArray("<a href=/a target=_BLANK>a</a>") << QStringList{u"<a href=\"/a\" target=\"_BLANK\">a</a>"_s}
+            << QStringList{u"<a href=\"/a\" target=\"_BLANK\">a</a>"_s};
+        QTest::newRow("characters outside the Cyrillic code page kept")
+            << QByteArray("<a href=/a target=_blank>日本語 ✓ Ω — Заказ №5</a>")
+            << QStringList{u"<a href=\"/a\" target=\"_self\">日本語 ✓ Ω — Заказ №5</a>"_s}
+            << QStringList{u"<a href=\"/a\" target=\"_self\">日本語 ✓ Ω — Заказ №5</a>"_s};
+    }
+
+    void retargeting_replacesTheFirstSearchTextInEveryLink()
+    {
+        QFETCH(QByteArray, html);
+        QFETCH(QStringList, afterOnePress);
+        QFETCH(QStringList, afterTwoPresses);
+        openPage(html);
+        m_form->Timer_patch->arm();
+        QSignalSpy rewritten(m_form->linkRetargeting(), &orvika::automation::LinkRetargeting::linksRetargeted);
+
+        m_form->btn_patch->click();
+        QVERIFY(!m_form->Timer_patch->isArmed());
+        QVERIFY(rewritten.wait(orvika::testing::kPageTimeoutMs));
+        QCOMPARE(m_fixture->read(kLinkMarkup).toStringList(), afterOnePress);
+
+        m_form->btn_patch->click();
+        QVERIFY(rewritten.wait(orvika::testing::kPageTimeoutMs));
+        QCOMPARE(m_fixture->read(kLinkMarkup).toStringList(), afterTwoPresses);
+    }
+
+    void retargeting_doesNothingWhileThePageLoads()
+    {
+        m_site.setPage(u"/page"_s, "<a href=/a target=_blank>a</a>");
+        m_form->Timer_patch->arm();
+        QSignalSpy rewritten(m_form->linkRetargeting(), &orvika::automation::LinkRetargeting::linksRetargeted);
+        connect(m_form->wb, &QWebEngineView::loadStarted, this, [this] { m_form->btn_patchClick(); });
+        QVERIFY(loadAndWait(*m_form->wb, m_site.url(u"/page"_s)));
+        QVERIFY(m_form->Timer_patch->isArmed());
+        QVERIFY(rewritten.isEmpty());
+    }
+};
+
+ORVIKA_GUI_TEST_MAIN(SignInStepsTest)
+#include "tst_sign_in_steps.moc"

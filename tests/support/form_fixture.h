@@ -1,0 +1,65 @@
+#pragma once
+
+#include "browser_pane.h"
+#include "link_retargeting.h"
+#include "local_test_site.h"
+#include "pane_waits.h"
+#include "sign_in_sequence.h"
+#include "step_timer.h"
+#include "ta_form1.h"
+
+#include <QSignalSpy>
+#include <QWebEngineProfile>
+
+#include <memory>
+#include <optional>
+
+namespace orvika::testing {
+
+// A main window whose home address is the local test site, on a profile of its own that
+// keeps nothing on disk. Timers run at the shortest delay the fields allow.
+class FormFixture
+{
+public:
+    FormFixture(LocalTestSite& site, const QString& homePath = QStringLiteral("/"))
+        : profile(std::make_unique<QWebEngineProfile>())
+        , form(std::make_unique<TaForm1>(site.url(homePath), profile.get()))
+    {
+        for (automation::StepTimer* timer : {form->Timer_vhod, form->Timer_login, form->Timer_login2})
+            timer->setDelay(100);
+    }
+
+    ~FormFixture()
+    {
+        form.reset();
+        profile.reset();
+    }
+
+    // Waits until `steps`, a spy on stepFinished made before the step began, holds an answer
+    // of that step, and tells whether the step found its element (nothing: no answer came).
+    static std::optional<bool> waitForStep(const QSignalSpy& steps, automation::SignInSequence::Step step)
+    {
+        const auto answer = [&steps, step]() -> std::optional<bool> {
+            for (const QList<QVariant>& arguments : steps) {
+                if (arguments.at(0).value<automation::SignInSequence::Step>() == step)
+                    return arguments.at(1).toBool();
+            }
+            return std::nullopt;
+        };
+        if (!QTest::qWaitFor([&answer] { return answer().has_value(); }, kPageTimeoutMs))
+            return std::nullopt;
+        return answer();
+    }
+
+    // Reads something off the page in the pane.
+    QVariant read(const QString& body) const
+    {
+        const automation::StepOutcome outcome = runStepAndWait(*form->wb, body);
+        return outcome.ok ? outcome.value : QVariant(outcome.error);
+    }
+
+    std::unique_ptr<QWebEngineProfile> profile;
+    std::unique_ptr<TaForm1> form;
+};
+
+} // namespace orvika::testing
