@@ -1,0 +1,18 @@
+#include "sodium_ready.h"
+
+#include <sodium.h>
+
+#include <stdexcept>
+
+namespace orvika::settings::detail {
+
+void ensure_sodium_ready()
+{
+    // A function-local static runs sodium_init exactly once, even when two
+    // threads get here together.
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        throw std::runtime_error("The cryptography library could not be initialised");
+}
+
+} // namespace orvika::settings::detail

@@ -1,0 +1,109 @@
+// Runs under run_with_secret_service.sh: a private D-Bus session with its own
+// GNOME Keyring, unlocked, in a throwaway home folder.
+
+#include "env_override.h"
+#include "temp_folder.h"
+
+#include <key_file_key_store.h>
+#include <password_protection.h>
+#include <secret_service_key_store.h>
+
+#include <doctest/doctest.h>
+
+#include <libsecret/secret.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+using orvika::settings::default_key_store;
+using orvika::settings::KeyFileKeyStore;
+using orvika::settings::SecretServiceKeyStore;
+using orvika::settings::test::EnvOverride;
+using orvika::settings::test::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The item the program stores, as another program would look it up.
+const SecretSchema* key_schema()
+{
+    static const SecretSchema schema = [] {
+        SecretSchema s{};
+        s.name = "org.orvika.PasswordKey";
+        s.flags = SECRET_SCHEMA_NONE;
+        s.attributes[0] = {"purpose", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        return s;
+    }();
+    return &schema;
+}
+
+std::string stored_key_text()
+{
+    GError* error = nullptr;
+    gchar* text = secret_password_lookup_sync(key_schema(), nullptr, &error, "purpose", "settings-password-key",
+                                              nullptr);
+    g_clear_error(&error);
+    std::string result = text ? text : "";
+    secret_password_free(text);
+    return result;
+}
+
+// The keyring daemon claims its bus name while it starts; wait for that
+// rather than for a fixed time.
+bool wait_for_service()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (SecretServiceKeyStore::service_running())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_SUITE("secret_service")
+{
+    TEST_CASE("with a keyring on the session bus the key lives in the keyring and passwords round-trip")
+    {
+        REQUIRE(wait_for_service());
+        const TempFolder folder;
+        const EnvOverride data_home("XDG_DATA_HOME", (folder.path() / "data").string());
+        SecretServiceKeyStore keyring;
+        REQUIRE(keyring.can_store());
+        REQUIRE(stored_key_text().empty());
+        const std::string password = "\xCF\xE0\xF0\xEE\xEB\xFC secret";
+
+        const auto stored = orvika::settings::protect(password, default_key_store());
+        CHECK(stored.find(password) == std::string::npos);
+
+        // The key is in the keyring, as 32 bytes in Base64, and not in a file.
+        const auto key_text = stored_key_text();
+        CHECK(key_text.size() == 44);
+        CHECK_FALSE(fs::exists(KeyFileKeyStore::default_path()));
+
+        CHECK(orvika::settings::unprotect(stored, default_key_store()) == password);
+        CHECK(orvika::settings::unprotect(stored, keyring) == password);
+        // A second protection uses the same key rather than making another.
+        CHECK(orvika::settings::unprotect(orvika::settings::protect("again", default_key_store()), keyring) == "again");
+        CHECK(stored_key_text() == key_text);
+        // Without the keyring's key the value does not open: it reads as itself.
+        KeyFileKeyStore other(folder.path() / "other.key");
+        CHECK(orvika::settings::unprotect(stored, other) == stored);
+    }
+
+    TEST_CASE("a key made while no keyring ran is still found once one runs")
+    {
+        REQUIRE(wait_for_service());
+        const TempFolder folder;
+        const EnvOverride data_home("XDG_DATA_HOME", (folder.path() / "data").string());
+        KeyFileKeyStore file_keys(KeyFileKeyStore::default_path());
+        const auto stored = orvika::settings::protect("from the key file", file_keys);
+        // The keyring already holds a key from the test above; the value still
+        // opens, with the key file's key.
+        CHECK(orvika::settings::unprotect(stored, default_key_store()) == "from the key file");
+    }
+}
