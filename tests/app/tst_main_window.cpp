@@ -177,6 +177,7 @@ private slots:
     {
         TaForm1* form = freshForm();
         form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
 
