@@ -5,6 +5,7 @@
 #include "error_box.h"
 #include "link_retargeting.h"
 #include "minimize_rule.h"
+#include "settings_loader.h"
 #include "sign_in_sequence.h"
 #include "step_timer.h"
 #include "window_font.h"
@@ -74,7 +75,8 @@ void paintMaroon(QWidget* widget, QPalette::ColorRole role)
 
 } // namespace
 
-TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, QWidget* parent)
+TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLocator settingsFile,
+                 QWidget* parent)
     : QWidget(parent)
     , m_homeUrl(homeUrl)
 {
@@ -93,6 +95,7 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, QWidget* paren
     buildOptionsTab();
     buildTimers();
     buildAutomation();
+    buildSettings(std::move(settingsFile));
     setFocusOrder();
     PageControl1->setCurrentWidget(TabSheet2);
 
@@ -212,6 +215,27 @@ void TaForm1::buildAutomation()
     m_retargeting = new LinkRetargeting(wb, Timer_work1, Timer_patch, m_homeUrl, this);
 }
 
+void TaForm1::buildSettings(SettingsFileLocator settingsFile)
+{
+    orvika::settings::OptionsControls controls;
+    controls.window = this;
+    controls.url = e_url;
+    controls.login = e_login;
+    controls.password = e_passwd;
+    controls.automatic = chbx_auto;
+    controls.delayFields = {Spinedit1, SpinEdit2, SpinEdit3};
+    controls.currentLogin = &cur_login;
+    controls.currentPassword = &cur_passwd;
+    controls.setStepDelay = [this](int step, int delay) {
+        const std::array timers{Timer_vhod, Timer_login, Timer_login2};
+        timers.at(std::size_t(step))->setDelay(delay);
+    };
+    controls.pressOpenSite = [this] { BitBtn2Click(); };
+    controls.siteAddressChanged = [this](const QString& address) { m_signIn->setSiteAddress(address); };
+    controls.confirmSaved = [this] { orvika::app::showMessageBox(this, u"Записано"_s); };
+    m_settings = std::make_unique<orvika::settings::SettingsLoader>(std::move(controls), std::move(settingsFile));
+}
+
 void TaForm1::setFocusOrder()
 {
     const auto chain = [](std::initializer_list<QWidget*> widgets) {
@@ -284,9 +308,15 @@ void TaForm1::FormResize()
     wb->resize(orvika::app::paneSizeFor(frameGeometry().size(), grp1->height()));
 }
 
-// Loading and saving the options come with the settings.
-void TaForm1::my_initial() {}
-void TaForm1::BitBtn1Click() {}
+void TaForm1::my_initial()
+{
+    m_settings->load();
+}
+
+void TaForm1::BitBtn1Click()
+{
+    m_settings->save();
+}
 
 void TaForm1::BitBtn2Click()
 {

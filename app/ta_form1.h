@@ -3,6 +3,10 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -19,6 +23,10 @@ class SignInSequence;
 class StepTimer;
 } // namespace orvika::automation
 
+namespace orvika::settings {
+class SettingsLoader;
+} // namespace orvika::settings
+
 // The main window. It owns every control and timer for the life of the process and hands
 // each event to the handler named after the control and the event; the work behind the
 // handlers lives in classes that need no window.
@@ -28,7 +36,12 @@ class TaForm1 final : public QWidget
     Q_DISABLE_COPY_MOVE(TaForm1)
 
 public:
-    TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, QWidget* parent = nullptr);
+    // Where the settings file is, asked afresh for every value; by default the file beside
+    // the executable.
+    using SettingsFileLocator = std::function<std::filesystem::path()>;
+
+    TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLocator settingsFile = {},
+            QWidget* parent = nullptr);
     ~TaForm1() override;
 
     const QUrl& homeUrl() const { return m_homeUrl; }
@@ -100,6 +113,7 @@ private:
     void buildOptionsTab();
     void buildTimers();
     void buildAutomation();
+    void buildSettings(SettingsFileLocator settingsFile);
     void setFocusOrder();
     void applyOuterSize();
     // Runs a handler the way an event does: an error that escapes it goes to the error box.
@@ -108,6 +122,7 @@ private:
     QUrl m_homeUrl;
     orvika::automation::SignInSequence* m_signIn = nullptr;
     orvika::automation::LinkRetargeting* m_retargeting = nullptr;
+    std::unique_ptr<orvika::settings::SettingsLoader> m_settings;
     bool m_outerSizeSettled = false;
 };
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QWebEngineProfile>
 
 #include <memory>
@@ -41,12 +42,15 @@ class MainWindowTest final : public QObject
     Q_OBJECT
 
     QWebEngineProfile m_profile; // off the record: nothing of the tests stays on disk
+    QTemporaryDir m_settingsFolder; // and no settings file in it
     std::unique_ptr<TaForm1> m_form;
 
     TaForm1* freshForm()
     {
         m_form.reset();
-        m_form = std::make_unique<TaForm1>(QUrl(u"http://127.0.0.1:9/"_s), &m_profile);
+        m_form = std::make_unique<TaForm1>(QUrl(u"http://127.0.0.1:9/"_s), &m_profile, [this] {
+            return m_settingsFolder.filePath(u"orvika.ini"_s).toStdString();
+        });
         return m_form.get();
     }
 

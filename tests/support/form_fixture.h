@@ -9,6 +9,7 @@
 #include "ta_form1.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWebEngineProfile>
 
 #include <memory>
@@ -17,13 +18,16 @@
 namespace orvika::testing {
 
 // A main window whose home address is the local test site, on a profile of its own that
-// keeps nothing on disk. Timers run at the shortest delay the fields allow.
+// keeps nothing on disk, and with its settings file in a temporary folder (none there, so
+// the window opens as laid out). Timers run at the shortest delay the fields allow.
 class FormFixture
 {
 public:
     FormFixture(LocalTestSite& site, const QString& homePath = QStringLiteral("/"))
         : profile(std::make_unique<QWebEngineProfile>())
-        , form(std::make_unique<TaForm1>(site.url(homePath), profile.get()))
+        , form(std::make_unique<TaForm1>(site.url(homePath), profile.get(), [this] {
+            return settingsFolder.filePath(QStringLiteral("orvika.ini")).toStdString();
+        }))
     {
         for (automation::StepTimer* timer : {form->Timer_vhod, form->Timer_login, form->Timer_login2})
             timer->setDelay(100);
@@ -58,6 +62,7 @@ public:
         return outcome.ok ? outcome.value : QVariant(outcome.error);
     }
 
+    QTemporaryDir settingsFolder;
     std::unique_ptr<QWebEngineProfile> profile;
     std::unique_ptr<TaForm1> form;
 };

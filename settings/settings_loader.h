@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+
+class QAbstractButton;
+class QLineEdit;
+class QSpinBox;
+class QWidget;
+
+namespace orvika::settings {
+
+// The parts of the window whose state the options file keeps.
+struct OptionsControls
+{
+    QWidget* window = nullptr;      // its position
+    QLineEdit* url = nullptr;
+    QLineEdit* login = nullptr;
+    QLineEdit* password = nullptr;
+    QAbstractButton* automatic = nullptr;
+    std::array<QSpinBox*, 3> delayFields{};
+    QString* currentLogin = nullptr;    // the credentials the fill step types
+    QString* currentPassword = nullptr;
+    std::function<void(int step, int delay)> setStepDelay; // step 0, 1, 2
+    std::function<void()> pressOpenSite;
+    std::function<void(const QString&)> siteAddressChanged;
+    std::function<void()> confirmSaved;
+};
+
+// Moves the options between the settings file and the window: all of them once at
+// start-up, and all of them on every save. Every value is read or written on its own, the
+// file located afresh each time. Errors (a stored number that is no number, a write that
+// fails) are thrown and end the load or save at that value.
+class SettingsLoader final
+{
+public:
+    using FileLocator = std::function<std::filesystem::path()>;
+
+    // The locator defaults to the file beside the running executable.
+    explicit SettingsLoader(OptionsControls controls, FileLocator locateFile = {});
+
+    void load();
+    void save();
+
+private:
+    void saveValue(const char* section, const std::string& value, const char* key) const;
+    std::string loadValue(const char* section, const char* key, const char* defaultValue) const;
+
+    OptionsControls m_controls;
+    FileLocator m_locateFile;
+};
+
+} // namespace orvika::settings

@@ -1,0 +1,283 @@
+#include "credentials.h"
+#include "form_fixture.h"
+#include "gui_test_main.h"
+#include "message_box_watcher.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTabWidget>
+
+using namespace Qt::StringLiterals;
+using orvika::testing::LocalTestSite;
+using orvika::testing::MessageBoxWatcher;
+
+namespace {
+
+const QString kHome = u"http://127.0.0.1:9/"_s;
+
+// The state of the window that loading and saving touch, in one comparable line.
+QString optionsState(const TaForm1& form)
+{
+    return u"pos=%1,%2 login=[%3] passwd=[%4] url=%5 delays=%6/%7,%8/%9,%10/%11 auto=%12 started=%13 "
+           "cur=[%14][%15]"_s
+        .arg(form.x())
+        .arg(form.y())
+        .arg(form.e_login->text(), form.e_passwd->text(), form.e_url->text())
+        .arg(form.Spinedit1->text())
+        .arg(form.Timer_vhod->interval())
+        .arg(form.SpinEdit2->text())
+        .arg(form.Timer_login->interval())
+        .arg(form.SpinEdit3->text())
+        .arg(form.Timer_login2->interval())
+        .arg(form.chbx_auto->isChecked())
+        .arg(form.BitBtn4->isEnabled() && form.Timer_vhod->isArmed())
+        .arg(cur_login, cur_passwd);
+}
+
+const QString kDesignState = u"pos=15,47 login=[] passwd=[] url=http://127.0.0.1:9/ delays=300/300,300/300,300/300 "
+                             "auto=0 started=0 cur=[][]"_s;
+
+} // namespace
+
+class OptionsFileTest final : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    QWebEngineProfile m_profile;
+    std::unique_ptr<TaForm1> m_form;
+
+    QString iniPath() const { return m_folder.filePath(u"orvika.ini"_s); }
+
+    void writeIni(const QByteArray& bytes)
+    {
+        QFile file(iniPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    QByteArray readIni() const
+    {
+        QFile file(iniPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    TaForm1* openWindow(const QString& home = kHome)
+    {
+        m_form.reset();
+        m_form = std::make_unique<TaForm1>(QUrl(home), &m_profile,
+                                           [this] { return iniPath().toStdString(); });
+        return m_form.get();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The key that protects the password goes to a folder of the test's own.
+        qputenv("XDG_DATA_HOME", m_folder.filePath(u"data"_s).toLocal8Bit());
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+    void cleanup()
+    {
+        m_form.reset();
+        QFile::setPermissions(iniPath(), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(iniPath());
+        orvika::automation::wipeCredentials();
+    }
+
+    void loading_appliesWhatTheFileHolds_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("errorBox");
+
+        const auto state = [](const QByteArray& changes) {
+            QString result = kDesignState;
+            for (const QString& change : QString::fromUtf8(changes).split(u';', Qt::SkipEmptyParts)) {
+                const QString key = change.section(u'=', 0, 0) + u'=';
+                const qsizetype at = result.indexOf(key);
+                const qsizetype end = result.indexOf(QRegularExpression(u" [a-z]+="_s), at);
+                result.replace(at, (end < 0 ? result.size() : end) - at, change);
+            }
+            return result;
+        };
+        // A file without the delays reads them as "0", which the fields raise to their minimum.
+        const char* lowest = "delays=100/100,100/100,100/100;";
+        QTest::newRow("no file") << QByteArray() << kDesignState << QString();
+        QTest::newRow("only the switch on")
+            << QByteArray("[work]\r\nauto=1\r\n") << state("delays=100/100,100/100,100/100;auto=1;started=1")
+            << QString();
+        QTest::newRow("left not a number") << QByteArray("[form1]\r\nleft=abc\r\ntop=100\r\n[login]\r\nlogin=bob\r\n")
+                                           << kDesignState << u"'abc' is not a valid integer value."_s;
+        QTest::newRow("left applied, then top not a number")
+            << QByteArray("[form1]\r\nleft=200\r\ntop=x\r\n[work]\r\nauto=1\r\n") << state("pos=200,47")
+            << u"'x' is not a valid integer value."_s;
+        QTest::newRow("position as read, negative and hexadecimal")
+            << QByteArray("[form1]\r\nleft=-20\r\ntop=$40\r\n") << state(QByteArray(lowest) + "pos=-20,64")
+            << QString();
+        QTest::newRow("delays clamped, an empty one skipped")
+            << QByteArray("[timers]\r\n1=\r\n2=50\r\n3=200000\r\n") << state("delays=300/300,100/100,100000/100000")
+            << QString();
+        QTest::newRow("a delay that is no number stops the loading")
+            << QByteArray("[timers]\r\n1=500\r\n2=-\r\n3=700\r\n[work]\r\nauto=1\r\n")
+            << state("delays=500/500,300/300,300/300") << u"'-' is not a valid integer value."_s;
+        QTest::newRow("switch 01") << QByteArray("[work]\r\nauto=01\r\n") << state(lowest) << QString();
+        QTest::newRow("switch true") << QByteArray("[work]\r\nauto=true\r\n") << state(lowest) << QString();
+        QTest::newRow("switch 1 among blanks")
+            << QByteArray("[Work]\r\n  AUTO  =  1  \r\n") << state(QByteArray(lowest) + "auto=1;started=1")
+            << QString();
+        QTest::newRow("credentials as written, plain password, Cyrillic login")
+            << QByteArray("[login]\r\nlogin=\" \xC8\xE2\xE0\xED \"\r\npasswd=hunter2\r\n")
+            << state(QByteArray(lowest) + "login=[ Иван ];passwd=[hunter2];cur=[ Иван ][hunter2]") << QString();
+        QTest::newRow("url with equals signs")
+            << QByteArray("[url]\r\nurl=https://site.example/?a=1&b=2\r\n")
+            << state(QByteArray(lowest) + "url=https://site.example/?a=1&b=2") << QString();
+    }
+
+    void loading_appliesWhatTheFileHolds()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, state);
+        QFETCH(QString, errorBox);
+        if (!file.isNull())
+            writeIni(file);
+
+        MessageBoxWatcher boxes;
+        TaForm1* form = openWindow();
+        QCOMPARE(optionsState(*form), state);
+        QCOMPARE(boxes.texts(), errorBox.isEmpty() ? QStringList() : QStringList{errorBox});
+        if (!errorBox.isEmpty()) {
+            QCOMPARE(boxes.boxes.constFirst().caption, u"Окно orvika"_s);
+            QCOMPARE(boxes.boxes.constFirst().icon, QMessageBox::Critical);
+        }
+        QCOMPARE(QFile::exists(iniPath()), !file.isNull()); // reading never creates the file
+        QCOMPARE(readIni(), file);
+    }
+
+    void saving_writesEveryOptionInOrderAndConfirms()
+    {
+        TaForm1* form = openWindow();
+        form->move(40, 30);
+        form->e_url->setText(u" https://site.example/?a=b "_s);
+        form->e_login->setText(u"  Иван\t"_s);
+        form->e_passwd->setText(u" секрет 42 "_s);
+        form->chbx_auto->setChecked(true);
+        form->SpinEdit2->setValue(450);
+        MessageBoxWatcher boxes;
+
+        form->BitBtn1->click();
+
+        QCOMPARE(boxes.texts(), QStringList{u"Записано"_s});
+        QCOMPARE(boxes.boxes.constFirst().icon, QMessageBox::NoIcon);
+        const QByteArray bytes = readIni();
+        const QRegularExpression layout(QStringLiteral(
+            "^\\[form1\\]\r\ntop=30\r\nleft=40\r\n\\[url\\]\r\nurl= https://site.example/\\?a=b \r\n"
+            "\\[login\\]\r\nlogin=\xC8\xE2\xE0\xED\r\npasswd=v1:[A-Za-z0-9+/=]+\r\n\\[work\\]\r\nauto=1\r\n"
+            "\\[timers\\]\r\n1=300\r\n2=450\r\n3=300\r\n$"));
+        QVERIFY2(layout.match(QString::fromLatin1(bytes)).hasMatch(), bytes.constData());
+        QVERIFY(!bytes.contains("\xF1\xE5\xEA\xF0\xE5\xF2")); // the password's own bytes
+        QVERIFY(!bytes.contains(u"секрет"_s.toUtf8()));
+        QCOMPARE(cur_login, u"Иван"_s);
+        QCOMPARE(cur_passwd, u"секрет 42"_s);
+        QCOMPARE(form->e_login->text(), u"  Иван\t"_s); // the box keeps what was typed
+        QCOMPARE(form->Timer_login->interval(), 450);
+        QVERIFY(!form->Timer_vhod->isArmed()); // saving starts nothing
+
+        // The next start reads it all back.
+        form->move(15, 47);
+        orvika::automation::wipeCredentials();
+        form = openWindow();
+        QCOMPARE(form->pos(), QPoint(40, 30));
+        QCOMPARE(form->e_passwd->text(), u"секрет 42"_s);
+        QCOMPARE(cur_passwd, u"секрет 42"_s);
+        QCOMPARE(form->e_url->text(), u"https://site.example/?a=b"_s); // blanks around a value are not read
+    }
+
+    void saving_protectsAPasswordThatWasStoredPlain()
+    {
+        writeIni("; written by hand\r\n[login]\r\npasswd=hunter2\r\n");
+        TaForm1* form = openWindow();
+        MessageBoxWatcher boxes;
+        form->BitBtn1Click();
+        const QByteArray bytes = readIni();
+        QVERIFY(bytes.startsWith("; written by hand\r\n[login]\r\npasswd=v1:"));
+        QVERIFY(!bytes.contains("hunter2"));
+        openWindow();
+        QCOMPARE(cur_passwd, u"hunter2"_s);
+    }
+
+    void saving_toAReadOnlyFile_failsAtTheFirstWriteAndChangesNothing()
+    {
+        writeIni("[login]\r\nlogin=old\r\npasswd=oldpw\r\n");
+        TaForm1* form = openWindow();
+        QVERIFY(QFile::setPermissions(iniPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        form->e_login->setText(u"new"_s);
+        form->SpinEdit2->setValue(900);
+        MessageBoxWatcher boxes;
+
+        form->BitBtn1->click();
+
+        QCOMPARE(boxes.texts(), QStringList{u"Unable to write to %1."_s.arg(QFileInfo(iniPath()).absoluteFilePath())});
+        QCOMPARE(readIni(), QByteArray("[login]\r\nlogin=old\r\npasswd=oldpw\r\n"));
+        QCOMPARE(cur_login, u"old"_s);
+        QCOMPARE(cur_passwd, u"oldpw"_s);
+        QCOMPARE(form->Timer_login->interval(), 100); // as loaded: the file has no delays
+    }
+
+    void saving_refusesTextTheFileCannotHold_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("login") << u"логин"_s << u"José 日本"_s;
+        QTest::newRow("password") << u"пароль"_s << u"pässwörd ✓"_s;
+        QTest::newRow("url") << u"url"_s << u"https://例え.jp/"_s;
+    }
+
+    void saving_refusesTextTheFileCannotHold()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        TaForm1* form = openWindow();
+        QLineEdit* box = field == u"логин"_s ? form->e_login : field == u"пароль"_s ? form->e_passwd : form->e_url;
+        box->setText(text);
+        MessageBoxWatcher boxes;
+
+        form->BitBtn1->click();
+
+        QCOMPARE(boxes.boxes.size(), 1);
+        QVERIFY2(boxes.texts().constFirst().contains(u"«"_s + field + u"»"_s), qPrintable(boxes.texts().join(u'|')));
+        QVERIFY(!boxes.texts().constFirst().contains(text));
+        QVERIFY(!QFile::exists(iniPath()));
+    }
+
+    void savedSwitch_runsTheWholeSignInAtStartUp()
+    {
+        LocalTestSite site;
+        QVERIFY(site.start());
+        site.setPage(u"/"_s, "<a href=\"/login/\">Вход</a>");
+        site.setPage(u"/login/"_s, R"(<form action="/signin" method="post"><input id="login" name="login">
+            <input id="passwd" name="passwd" type="password"><input type="submit" name="submit"></form>)");
+        site.setPage(u"/signin"_s, "<p>ok</p>");
+        site.setPage(u"/notification/"_s, "<a href=\"/job\" target=\"_blank\">job</a>");
+        writeIni("[url]\r\nurl=" + site.url().toEncoded() + "\r\n[login]\r\nlogin=bob\r\npasswd=hunter2\r\n"
+                 "[work]\r\nauto=1\r\n[timers]\r\n1=100\r\n2=100\r\n3=100\r\n");
+
+        TaForm1* form = openWindow(site.url().toString());
+        QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet2); // the run starts behind the options tab
+        QSignalSpy rewritten(form->linkRetargeting(), &orvika::automation::LinkRetargeting::linksRetargeted);
+        QVERIFY(rewritten.wait(orvika::testing::kPageTimeoutMs));
+        const QUrlQuery posted = site.requestsFor(u"/signin"_s).constFirst().form();
+        QCOMPARE(posted.queryItemValue(u"login"_s), u"bob"_s);
+        QCOMPARE(posted.queryItemValue(u"passwd"_s), u"hunter2"_s);
+        QCOMPARE(rewritten.constFirst().constFirst().toInt(), 1);
+        m_form.reset();
+    }
+};
+
+ORVIKA_GUI_TEST_MAIN(OptionsFileTest)
+#include "tst_options_file.moc"
