@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test under one virtual display.
+# Installs what is missing, builds, and runs every test: the program's under one virtual
+# display, then the settings file fuzzer, which needs clang's libFuzzer and so builds the
+# settings core once more on its own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORVIKA_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 
-# Each test runs on its own; the engine tests are heavy for a two-core machine.
+cmake -S "$root" -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIKA_WERROR=ON \
+      -DORVIKA_SETTINGS_CORE_ONLY=ON -DORVIKA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$build-fuzz" --target fuzz_ini
+ctest --test-dir "$build-fuzz" -R fuzz --output-on-failure
+
 xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir "$build" --output-on-failure "$@"
