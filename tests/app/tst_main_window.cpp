@@ -1,6 +1,7 @@
 #include "browser_pane.h"
 #include "gui_test_main.h"
 #include "minimize_rule.h"
+#include "pane_waits.h"
 #include "step_timer.h"
 #include "ta_form1.h"
 
@@ -61,6 +62,8 @@ class MainWindowTest final : public QObject
         QStringList visited{first->objectName()};
         for (int i = 0; i < presses; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            // The pane hands the focus on to the engine's own widget, which may come a moment later.
+            [[maybe_unused]] const bool settled = QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 5000);
             QWidget* focused = QApplication::focusWidget();
             while (focused && focused->objectName().isEmpty())
                 focused = focused->parentWidget(); // a spin box's or the pane's inner widget
@@ -190,6 +193,10 @@ private slots:
                               u"SpinEdit2"_s, u"SpinEdit3"_s, u"chbx_auto"_s}));
 
         form->PageControl1->setCurrentWidget(form->TabSheet1);
+        // The engine's own widget, which takes the pane's focus, exists once a page is shown.
+        QVERIFY(orvika::testing::loadAndWait(*form->wb, QUrl(u"about:blank"_s)));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
         // Disabled buttons are passed over.
         QCOMPARE(tabbingFrom(form->BitBtn2, 2), QStringList({u"BitBtn2"_s, u"btn_patch"_s, u"wb"_s}));
         for (QPushButton* later : {form->BitBtn4, form->BitBtn3, form->BitBtn5})

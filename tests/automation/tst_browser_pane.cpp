@@ -1,3 +1,4 @@
+#include "browser_engine.h"
 #include "browser_pane.h"
 #include "gui_test_main.h"
 #include "local_test_site.h"
@@ -66,6 +67,21 @@ private slots:
     {
         m_window.reset();
         m_profile.reset();
+    }
+
+    void engineCheck_namesTheMissingHelperProcess()
+    {
+        orvika::automation::ensureBrowserEngineAvailable();
+        const QByteArray previous = qgetenv("QTWEBENGINEPROCESS_PATH");
+        qputenv("QTWEBENGINEPROCESS_PATH", "/nonexistent/QtWebEngineProcess");
+        QString message;
+        try {
+            orvika::automation::ensureBrowserEngineAvailable();
+        } catch (const std::runtime_error& error) {
+            message = QString::fromUtf8(error.what());
+        }
+        qputenv("QTWEBENGINEPROCESS_PATH", previous);
+        QVERIFY2(message.contains(u"/nonexistent/QtWebEngineProcess"_s), qPrintable(message));
     }
 
     void documentComplete_followsTheLoadSignals()

@@ -134,10 +134,10 @@ private slots:
         m_form->PageControl1->setCurrentWidget(m_form->TabSheet1);
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
-        m_form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_form));
         QVERIFY(loadAndWait(*m_form->wb, m_site.url(u"/login/"_s)));
         m_site.clearRequests();
+        m_form->activateWindow(); // after the load, which may take the activation along under Xvfb
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
 
         m_form->BitBtn2->setFocus(Qt::TabFocusReason);
         QTest::keyClick(m_form->BitBtn2, Qt::Key_Tab); // "патчим ссылки"; the later buttons are disabled
