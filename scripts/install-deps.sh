@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-webengine-dev libgl-dev
     libsodium-dev libsecret-1-dev doctest-dev
     fonts-wine
-    xvfb xauth x11-apps imagemagick
+    xvfb xauth x11-apps imagemagick xdotool
     dbus dbus-x11 gnome-keyring
     clang libclang-rt-14-dev
     python3

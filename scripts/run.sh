@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program.
+# Installs what is missing, builds, and shows the program signing in by itself to the
+# bundled sample site. With --real it starts the program built for the configured home
+# address (ORVIKA_HOME_URL) instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ORVIKA_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 
+if [[ "${1:-}" != "--real" ]]; then
+    exec "$root/scripts/sample-run.sh" "$build"
+fi
 # The browser engine refuses its sandbox as root.
 [[ $(id -u) -eq 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
 if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
     echo "No display: starting the program under Xvfb." >&2
-    exec xvfb-run -a -s "-screen 0 1600x1000x24" "${ORVIKA_BUILD_DIR:-$root/build}/app/orvika"
+    exec xvfb-run -a -s "-screen 0 1600x1000x24" "$build/app/orvika"
 fi
-exec "${ORVIKA_BUILD_DIR:-$root/build}/app/orvika"
+exec "$build/app/orvika"

@@ -50,6 +50,8 @@ bool quitOnTerminationSignals(QCoreApplication& app)
 QString describe(const Request& request)
 {
     QString line = QString::fromLatin1(request.method) + u' ' + request.path;
+    for (const auto& [name, value] : request.query.queryItems(QUrl::FullyDecoded))
+        line += u"\n    "_s + name + u'=' + value;
     if (request.method == "POST") {
         const auto fields = request.form().queryItems(QUrl::FullyDecoded);
         for (const auto& [name, value] : fields) {
