@@ -6,6 +6,7 @@
 #include "ta_form1.h"
 
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -127,6 +128,9 @@ private slots:
         QCOMPARE(shownText(control), text);
         QCOMPARE(control->geometry(), geometry);
         QVERIFY(control->font().families().startsWith(u"Tahoma"_s));
+        const QFontInfo resolved(control->font()); // the face actually drawn
+        QCOMPARE(resolved.family(), u"Tahoma"_s);
+        QCOMPARE(resolved.bold(), bold);
         QCOMPARE(control->font().pixelSize(), 11);
         QCOMPARE(control->font().bold(), bold);
         QCOMPARE(textColour(control) == kMaroon, maroon);

@@ -265,7 +265,7 @@ private slots:
         site.setPage(u"/signin"_s, "<p>ok</p>");
         site.setPage(u"/notification/"_s, "<a href=\"/job\" target=\"_blank\">job</a>");
         writeIni("[url]\r\nurl=" + site.url().toEncoded() + "\r\n[login]\r\nlogin=bob\r\npasswd=hunter2\r\n"
-                 "[work]\r\nauto=1\r\n[timers]\r\n1=100\r\n2=100\r\n3=100\r\n");
+                 "[work]\r\nauto=1\r\n[timers]\r\n1=300\r\n2=300\r\n3=300\r\n");
 
         TaForm1* form = openWindow(site.url().toString());
         QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet2); // the run starts behind the options tab

@@ -11,9 +11,11 @@
 #include <optional>
 #include <string>
 
+#ifndef _WIN32
 #include <sys/file.h>
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 using orvika::settings::SettingsFile;
 using orvika::settings::WriteError;
@@ -177,6 +179,9 @@ TEST_SUITE("ini_file")
         CHECK(fs::is_directory(file));
     }
 
+#ifndef _WIN32
+    // Windows has its own read-only rule, the file's attribute
+    // (windows_file_test.cpp).
     TEST_CASE("a read-only file cannot be written, even by the superuser, and stays as it was")
     {
         const TempFolder folder;
@@ -196,6 +201,7 @@ TEST_SUITE("ini_file")
         CHECK(file_bytes(file) == content);
         CHECK(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()) == 1);
     }
+#endif
 
     TEST_CASE("the error names the file's full path when the file was given by a relative path")
     {
@@ -208,6 +214,9 @@ TEST_SUITE("ini_file")
         fs::current_path(previous);
     }
 
+#ifndef _WIN32
+    // POSIX permission bits and flock; windows_file_test.cpp holds the
+    // Windows counterparts (attributes, open handles).
     TEST_CASE("a rewrite keeps the file's permission bits")
     {
         const TempFolder folder;
@@ -241,4 +250,5 @@ TEST_SUITE("ini_file")
         CHECK(fs::exists(unrelated));
         ::close(held);
     }
+#endif
 }

@@ -6,6 +6,14 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+#ifdef _WIN32
+constexpr const char* test_executable = "orvika_settings_core_tests.exe";
+#else
+constexpr const char* test_executable = "orvika_settings_core_tests";
+#endif
+} // namespace
+
 TEST_SUITE("settings_file_path")
 {
     TEST_CASE("the settings file is orvika.ini beside the executable, whatever the current folder")
@@ -17,6 +25,6 @@ TEST_SUITE("settings_file_path")
 
         CHECK(path.is_absolute());
         CHECK(path.filename() == "orvika.ini");
-        CHECK(fs::is_regular_file(path.parent_path() / "orvika_settings_core_tests"));
+        CHECK(fs::is_regular_file(path.parent_path() / test_executable));
     }
 }

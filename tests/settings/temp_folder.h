@@ -5,7 +5,11 @@
 #include <string>
 #include <system_error>
 
+#ifdef _WIN32
+#include <random>
+#else
 #include <stdlib.h>
+#endif
 
 namespace orvika::settings::test {
 
@@ -15,10 +19,23 @@ class TempFolder final {
 public:
     TempFolder()
     {
+#ifdef _WIN32
+        // No mkdtemp here; creating a folder fails when the name is taken,
+        // so a random name is tried until one is free.
+        std::random_device device;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            auto name = std::filesystem::temp_directory_path() / ("orvika-test-" + std::to_string(device()));
+            if (std::filesystem::create_directory(name))
+                path_ = name;
+        }
+        if (path_.empty())
+            throw std::runtime_error("cannot create a temporary folder");
+#else
         std::string name = (std::filesystem::temp_directory_path() / "orvika-test-XXXXXX").string();
         if (!::mkdtemp(name.data()))
             throw std::runtime_error("cannot create a temporary folder");
         path_ = name;
+#endif
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

@@ -19,7 +19,7 @@ namespace orvika::testing {
 
 // A main window whose home address is the local test site, on a profile of its own that
 // keeps nothing on disk, and with its settings file in a temporary folder (none there, so
-// the window opens as laid out). Timers run at the shortest delay the fields allow.
+// the window opens as laid out). Timers run at the laid-out delay, which leaves a loaded machine time to start each navigation before the next tick.
 class FormFixture
 {
 public:
@@ -30,7 +30,7 @@ public:
         }))
     {
         for (automation::StepTimer* timer : {form->Timer_vhod, form->Timer_login, form->Timer_login2})
-            timer->setDelay(100);
+            timer->setDelay(300);
     }
 
     ~FormFixture()
