@@ -1,0 +1,450 @@
+// orvika_startup_bench: how long orvika takes from process start to its first page, and how
+// much memory its process tree holds at that moment, beside a bare one-view program that
+// loads the same page. Both run in turns against one page served on 127.0.0.1 from here.
+//
+// "Loaded" is seen from outside the program: the page's onload handler fetches /loaded,
+// and the time is taken when this process receives that request. The memory is the PSS of
+// the program and every process below it (the engine's helpers), read from
+// /proc/<pid>/smaps_rollup as soon as that request arrives, and beside it the processor
+// time the tree has used by then (less swayed than the wall clock by other work on the
+// machine). The tree is then killed.
+
+#include "local_test_site.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using orvika::testing::LocalTestSite;
+using orvika::testing::Request;
+using orvika::testing::Response;
+
+namespace {
+
+constexpr auto kRunDeadline = 60s;
+constexpr auto kExitDeadline = 20s;
+const QByteArray kChromiumFlags = "--disable-background-networking --disable-component-update";
+
+// A small page with no sub-resources, so that both programs do the same, little, work for it.
+// location.search carries the run's number, so a late beacon of one run never counts for the next.
+const QByteArray kPage = R"html(<!DOCTYPE html>
+<html lang="ru">
+<head><meta charset="utf-8"><title>Биржа</title></head>
+<body onload="fetch('/loaded' + location.search)">
+<h1>Биржа заданий</h1>
+<p>Страница для замера запуска: текст, список и таблица без внешних ресурсов.</p>
+<ul><li>первый пункт</li><li>второй пункт</li><li>третий пункт</li></ul>
+<table border="1"><tr><th>№</th><th>Задание</th></tr><tr><td>1</td><td>Перевод</td></tr></table>
+</body>
+</html>
+)html";
+
+enum class Kind { Orvika, BareView };
+
+struct Program
+{
+    Kind kind;
+    QString name;
+    QString executable;
+};
+
+struct Sample
+{
+    double milliseconds = 0;
+    double cpuMilliseconds = 0;
+    double pssMiB = 0;
+    int processes = 0;
+};
+
+// ---- The process tree, from /proc ----
+
+// The parent of every process now running, from the fourth field of /proc/<pid>/stat. The
+// second field, the command name, may hold spaces and parentheses, so the fields are counted
+// from its closing parenthesis.
+QHash<pid_t, pid_t> parentsOfAllProcesses()
+{
+    QHash<pid_t, pid_t> parents;
+    const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool numeric = false;
+        const pid_t pid = entry.toInt(&numeric);
+        if (!numeric)
+            continue;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue; // gone meanwhile
+        const auto close = line.rfind(')');
+        if (close == std::string::npos || close + 4 >= line.size())
+            continue;
+        // After ") " come the state (one character) and the parent's pid.
+        parents.insert(pid, pid_t(std::stol(line.substr(close + 4))));
+    }
+    return parents;
+}
+
+// The root and all its descendants, the root first.
+QList<pid_t> processTree(pid_t root)
+{
+    const QHash<pid_t, pid_t> parents = parentsOfAllProcesses();
+    QList<pid_t> tree{root};
+    for (qsizetype next = 0; next < tree.size(); ++next) {
+        for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+            if (it.value() == tree.at(next) && !tree.contains(it.key()))
+                tree.append(it.key());
+        }
+    }
+    return tree;
+}
+
+// The proportional set size of one process in KiB, or nothing when it is gone.
+std::optional<long> pssKiB(pid_t pid)
+{
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line)) {
+        if (line.starts_with("Pss:"))
+            return std::stol(line.substr(4));
+    }
+    return std::nullopt;
+}
+
+// The processor time one process has used so far, all its threads, user and system, in
+// milliseconds; the 14th and 15th fields of /proc/<pid>/stat, in clock ticks.
+std::optional<double> cpuMilliseconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return std::nullopt;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    long ticks = 0;
+    // Counted from the state, the third field: utime is the 12th after it, stime the 13th.
+    for (int index = 0; index <= 12 && fields >> field; ++index) {
+        if (index >= 11)
+            ticks += std::stol(field);
+    }
+    return double(ticks) * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+}
+
+// Watches processes that need not be our children: a pidfd turns readable when its process
+// has ended, whoever reaps it.
+int openPidFd(pid_t pid)
+{
+    return int(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+// Kills every process of the tree and waits, on events, until all of them have ended.
+bool killTree(const QList<pid_t>& tree, QProcess& root)
+{
+    QList<int> pidFds;
+    for (pid_t pid : tree) {
+        if (pid != tree.first()) {
+            const int fd = openPidFd(pid);
+            if (fd >= 0)
+                pidFds.append(fd); // a process that is already gone needs no wait
+        }
+    }
+    for (pid_t pid : tree)
+        ::kill(pid, SIGKILL);
+
+    QEventLoop loop;
+    int running = int(pidFds.size()) + (root.state() == QProcess::NotRunning ? 0 : 1);
+    const auto oneEnded = [&] {
+        if (--running == 0)
+            loop.quit();
+    };
+    std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
+    for (int fd : std::as_const(pidFds)) {
+        auto& notifier = notifiers.emplace_back(std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read));
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, &loop, [&, raw = notifier.get()] {
+            raw->setEnabled(false);
+            oneEnded();
+        });
+    }
+    if (root.state() != QProcess::NotRunning)
+        QObject::connect(&root, &QProcess::finished, &loop, oneEnded);
+    QTimer::singleShot(kExitDeadline, &loop, [&] { loop.exit(1); });
+    const bool allEnded = running == 0 || loop.exec() == 0;
+    notifiers.clear();
+    for (int fd : std::as_const(pidFds))
+        ::close(fd);
+    return allEnded;
+}
+
+// ---- One run ----
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QString tail(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = file.readAll();
+    return QString::fromLocal8Bit(all.right(2000));
+}
+
+std::optional<Sample> runOnce(const Program& program, int run, LocalTestSite& site, QTextStream& log)
+{
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        log << u"cannot make a temporary folder\n"_s;
+        return std::nullopt;
+    }
+    const QString token = QString::number(run);
+    QUrl page = site.url(u"/"_s);
+    page.setQuery(QUrlQuery{{u"run"_s, token}});
+
+    // A fresh home for each run, so that no profile, cache or key file carries over.
+    const QDir root(folder.path());
+    for (const QString& sub : {u"home"_s, u"data"_s, u"cache"_s, u"config"_s})
+        root.mkpath(sub);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, root.filePath(u"home"_s));
+    environment.insert(u"XDG_DATA_HOME"_s, root.filePath(u"data"_s));
+    environment.insert(u"XDG_CACHE_HOME"_s, root.filePath(u"cache"_s));
+    environment.insert(u"XDG_CONFIG_HOME"_s, root.filePath(u"config"_s));
+    environment.insert(u"QTWEBENGINE_CHROMIUM_FLAGS"_s, QString::fromLatin1(kChromiumFlags));
+
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder.path());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    const QString errorLog = root.filePath(u"stderr.txt"_s);
+    process.setStandardErrorFile(errorLog);
+
+    if (program.kind == Kind::Orvika) {
+        // orvika reads orvika.ini beside its executable and, with auto=1, opens the address at start.
+        const QString copy = root.filePath(u"orvika"_s);
+        const QByteArray ini = "[url]\nurl=" + page.toEncoded() + "\n[work]\nauto=1\n";
+        if (!QFile::copy(program.executable, copy) || !writeFile(root.filePath(u"orvika.ini"_s), ini)) {
+            log << u"cannot set up "_s << copy << u'\n';
+            return std::nullopt;
+        }
+        process.setProgram(copy);
+    } else {
+        process.setProgram(program.executable);
+        process.setArguments({page.toString(QUrl::FullyEncoded)});
+    }
+
+    QEventLoop loop;
+    QElapsedTimer clock;
+    std::optional<double> loadedAt;
+    QObject::connect(&site, &LocalTestSite::requestReceived, &loop, [&](const Request& request) {
+        if (!loadedAt && request.path == u"/loaded"_s && request.query.queryItemValue(u"run"_s) == token) {
+            loadedAt = double(clock.nsecsElapsed()) / 1e6;
+            loop.quit();
+        }
+    });
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kRunDeadline, &loop, &QEventLoop::quit);
+
+    clock.start();
+    process.start();
+    if (process.state() != QProcess::NotRunning || process.error() == QProcess::UnknownError)
+        loop.exec();
+
+    std::optional<Sample> sample;
+    if (loadedAt && process.state() == QProcess::Running) {
+        const QList<pid_t> tree = processTree(pid_t(process.processId()));
+        long kib = 0;
+        double cpu = 0;
+        for (pid_t pid : tree) {
+            kib += pssKiB(pid).value_or(0);
+            cpu += cpuMilliseconds(pid).value_or(0);
+        }
+        sample = Sample{*loadedAt, cpu, double(kib) / 1024.0, int(tree.size())};
+    } else {
+        log << program.name << u": no page load seen ("_s << process.errorString() << u")\n"_s
+            << tail(errorLog) << u'\n';
+    }
+
+    if (process.state() != QProcess::NotRunning) {
+        if (!killTree(processTree(pid_t(process.processId())), process))
+            log << program.name << u": some processes outlived the kill\n"_s;
+    }
+    return sample;
+}
+
+// ---- Figures ----
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+struct Summary
+{
+    double milliseconds = 0;
+    double fastest = 0;
+    double slowest = 0;
+    double cpuMilliseconds = 0;
+    double pssMiB = 0;
+    int processes = 0;
+};
+
+Summary summarize(const QList<Sample>& samples)
+{
+    QList<double> times;
+    QList<double> cpu;
+    QList<double> memory;
+    QList<double> counts;
+    for (const Sample& sample : samples) {
+        times.append(sample.milliseconds);
+        cpu.append(sample.cpuMilliseconds);
+        memory.append(sample.pssMiB);
+        counts.append(sample.processes);
+    }
+    return {median(times), *std::min_element(times.cbegin(), times.cend()),
+            *std::max_element(times.cbegin(), times.cend()), median(cpu), median(memory), int(median(counts))};
+}
+
+QString fixed(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+// The machine's run queue over the last minute, as the kernel reports it: a benchmark taken
+// while other work runs says so.
+QString loadAverage()
+{
+    std::ifstream loadavg("/proc/loadavg");
+    std::string first;
+    loadavg >> first;
+    return QString::fromStdString(first);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Times orvika from process start to its first page loaded and sums the PSS of its process tree, "
+        "beside a bare one-view program. Needs a display; prints a Markdown table."_s);
+    parser.addHelpOption();
+    const QCommandLineOption repetitionsOption(u"repetitions"_s, u"Measured runs of each program (default 9)."_s,
+                                               u"count"_s, u"9"_s);
+    parser.addOption(repetitionsOption);
+    parser.process(application);
+    const int repetitions = std::max(1, parser.value(repetitionsOption).toInt());
+
+    QTextStream out(stdout);
+    QTextStream log(stderr);
+
+    LocalTestSite site;
+    if (!site.start()) {
+        log << u"the local site cannot listen on 127.0.0.1\n"_s;
+        return 1;
+    }
+    site.setPage(u"/"_s, kPage);
+    site.setHandler(u"/loaded"_s, [](const Request&) {
+        return Response{204, {{"Content-Type", "text/plain"}}, {}};
+    });
+    site.setHandler(u"/favicon.ico"_s, [](const Request&) {
+        return Response{204, {{"Content-Type", "image/x-icon"}}, {}};
+    });
+
+    const Program orvikaProgram{Kind::Orvika, u"orvika"_s, QStringLiteral(ORVIKA_EXECUTABLE)};
+    const Program bareProgram{Kind::BareView, u"bare view"_s, QStringLiteral(ORVIKA_BARE_VIEW_EXECUTABLE)};
+    QList<Sample> orvikaSamples;
+    QList<Sample> bareSamples;
+    const QString loadBefore = loadAverage();
+
+    // One unmeasured run of each first, so that both meet warm file caches. Then the
+    // programs take turns in rounds of one run each, the first of each round alternating,
+    // so that neither always follows the other.
+    int run = 0;
+    for (int round = 0; round <= repetitions; ++round) {
+        const bool warmUp = round == 0;
+        const bool orvikaFirst = round % 2 == 0;
+        for (const Program* program : {orvikaFirst ? &orvikaProgram : &bareProgram,
+                                       orvikaFirst ? &bareProgram : &orvikaProgram}) {
+            const std::optional<Sample> sample = runOnce(*program, ++run, site, log);
+            if (!sample)
+                return 1;
+            log << (warmUp ? u"warm-up"_s : u"round "_s + QString::number(round)) << u", "_s << program->name
+                << u": "_s << fixed(sample->milliseconds, 0) << u" ms, CPU "_s << fixed(sample->cpuMilliseconds, 0)
+                << u" ms, "_s << fixed(sample->pssMiB, 1) << u" MiB in "_s << sample->processes
+                << u" processes\n"_s;
+            log.flush();
+            if (!warmUp)
+                (program == &orvikaProgram ? orvikaSamples : bareSamples).append(*sample);
+        }
+    }
+
+    const Summary orvika = summarize(orvikaSamples);
+    const Summary bare = summarize(bareSamples);
+    const double timeRatio = orvika.milliseconds / bare.milliseconds;
+    const double cpuRatio = orvika.cpuMilliseconds / bare.cpuMilliseconds;
+    const double memoryRatio = orvika.pssMiB / bare.pssMiB;
+
+    // The two runs of a round ran seconds apart, under much the same load from elsewhere;
+    // their ratio, taken round by round, shrugs off a load that comes and goes.
+    QList<double> pairedTime;
+    QList<double> pairedMemory;
+    for (qsizetype i = 0; i < orvikaSamples.size(); ++i) {
+        pairedTime.append(orvikaSamples.at(i).milliseconds / bareSamples.at(i).milliseconds);
+        pairedMemory.append(orvikaSamples.at(i).pssMiB / bareSamples.at(i).pssMiB);
+    }
+
+    const auto row = [&](const QString& name, const Summary& summary) {
+        out << u"| "_s << name << u" | "_s << fixed(summary.milliseconds, 0) << u" | "_s << fixed(summary.fastest, 0)
+            << u"–"_s << fixed(summary.slowest, 0) << u" | "_s << fixed(summary.cpuMilliseconds, 0) << u" | "_s
+            << fixed(summary.pssMiB, 1) << u" | "_s << summary.processes << u" |\n"_s;
+    };
+    out << u"\n"_s << repetitions << u" runs of each, interleaved; medians. Load average before "_s << loadBefore
+        << u", after "_s << loadAverage() << u".\n\n"_s;
+    out << u"| program | start to page loaded (ms) | spread, min–max (ms) | CPU time of the tree (ms) "
+           "| PSS of the tree (MiB) | processes |\n"_s;
+    out << u"|---|---:|---:|---:|---:|---:|\n"_s;
+    row(orvikaProgram.name, orvika);
+    row(bareProgram.name, bare);
+    out << u"| orvika / bare | "_s << fixed(timeRatio, 3) << u" | | "_s << fixed(cpuRatio, 3) << u" | "_s
+        << fixed(memoryRatio, 3) << u" | |\n\n"_s;
+    out << u"Round by round, the median of orvika / bare: time "_s << fixed(median(pairedTime), 3) << u", PSS "_s
+        << fixed(median(pairedMemory), 3) << u".\n"_s;
+    const auto verdict = [](double ratio) { return ratio <= 1.05 ? u"met"_s : u"missed"_s; };
+    out << u"Target: within 5% of the bare floor on both (ratio of medians ≤ 1.05). Time: "_s << verdict(timeRatio)
+        << u". Memory: "_s << verdict(memoryRatio) << u".\n"_s;
+    return 0;
+}
