@@ -19,7 +19,8 @@ namespace orvika::testing {
 
 // A main window whose home address is the local test site, on a profile of its own that
 // keeps nothing on disk, and with its settings file in a temporary folder (none there, so
-// the window opens as laid out). Timers run at the laid-out delay, which leaves a loaded machine time to start each navigation before the next tick.
+// the window opens as laid out). The step timers keep their laid-out 300 ms, which leaves a
+// busy machine time to start each navigation before the next tick.
 class FormFixture
 {
 public:
@@ -29,8 +30,6 @@ public:
             return settingsFolder.filePath(QStringLiteral("orvika.ini")).toStdString();
         }))
     {
-        for (automation::StepTimer* timer : {form->Timer_vhod, form->Timer_login, form->Timer_login2})
-            timer->setDelay(300);
     }
 
     ~FormFixture()
