@@ -63,5 +63,5 @@ xdotool mousemove 45 58 click 1
 sleep 1
 import -window root -crop 1253x874+15+47 "$sample/screenshot.png"
 echo "What the sample site received:"
-tail -n +2 "$log" | grep -v '^GET /\(style.css\|favicon.ico\)'
+tail -n +2 "$log" | grep -v '^GET /\(style.css\|favicon.ico\|loaded\)'
 echo "Screenshot of the window: $sample/screenshot.png"

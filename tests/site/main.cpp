@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -78,8 +79,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption pagesOption(u"pages"_s, u"The folder to serve."_s, u"dir"_s);
     const QCommandLineOption portOption(u"port"_s, u"The port to listen on (default: any free one)."_s,
                                         u"n"_s, u"0"_s);
+    const QCommandLineOption timesOption(u"times"_s,
+                                         u"Start each request's line with the time it arrived (ms since the epoch)."_s);
     options.addOption(pagesOption);
     options.addOption(portOption);
+    options.addOption(timesOption);
     options.process(app);
 
     QTextStream err(stderr);
@@ -109,7 +113,11 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     out << site.url().toString() << Qt::endl;
     QObject::connect(&site, &LocalTestSite::requestReceived, &app,
-                     [&out](const Request& request) { out << describe(request) << Qt::endl; });
+                     [&out, times = options.isSet(timesOption)](const Request& request) {
+                         if (times)
+                             out << QDateTime::currentMSecsSinceEpoch() << u' ';
+                         out << describe(request) << Qt::endl;
+                     });
 
     return app.exec();
 }
