@@ -1,6 +1,8 @@
 #pragma once
 
+#ifndef _WIN32
 #include "key_store.h"
+#endif
 
 #include <string>
 #include <string_view>
@@ -8,20 +10,31 @@
 namespace orvika::settings {
 
 // Turns a password (code page 1251 bytes) into the text stored in the
-// settings file: "v1:" and the Base64 of a random nonce followed by the
-// password sealed with an authenticated cipher (XSalsa20-Poly1305) under the
-// per-user key, which is made on first use. Only the same user, holding the
-// same key, can recover it. Throws KeyStoreError when no key can be had.
+// settings file, a short format prefix followed by Base64, so that only the
+// same user can recover it:
+// - on Linux and other POSIX systems, "v1:" and a random nonce followed by the
+//   password sealed with an authenticated cipher (XSalsa20-Poly1305) under
+//   the per-user key, which is made on first use (key_store.h). Throws
+//   KeyStoreError when no key can be had;
+// - on Windows, "w1:" and the blob of the system's per-user data protection
+//   (CryptProtectData, current-user scope, never a prompt), which ties it to
+//   the user's account on this machine. Throws std::runtime_error when the
+//   system refuses.
 [[nodiscard]] std::string protect(std::string_view password);
-[[nodiscard]] std::string protect(std::string_view password, KeyStore& keys);
 
 // Turns stored text back into the password. An empty text is an empty
-// password. A text that does not open under the user's key (a password
-// written by hand, one protected by another user, a damaged value) is taken
-// to be the password itself and comes back unchanged; the next save then
-// protects it. Reading never creates a key. Throws KeyStoreError only when a
-// key exists but must not be used (see KeyFileKeyStore, SecretServiceKeyStore).
+// password. A text that does not open for this user (a password written by
+// hand, one protected by another user or on another platform, a damaged
+// value) is taken to be the password itself and comes back unchanged; the
+// next save then protects it. Reading never creates a key. On POSIX systems
+// it throws KeyStoreError only when a key exists but must not be used (see
+// KeyFileKeyStore, SecretServiceKeyStore).
 [[nodiscard]] std::string unprotect(std::string_view stored);
+
+#ifndef _WIN32
+// The same under a given key store, for tests and for callers that pick one.
+[[nodiscard]] std::string protect(std::string_view password, KeyStore& keys);
 [[nodiscard]] std::string unprotect(std::string_view stored, KeyStore& keys);
+#endif
 
 } // namespace orvika::settings
