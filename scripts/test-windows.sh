@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the settings core and its tests for 64-bit Windows with mingw-w64 and runs them under
+# Wine, in a private Wine prefix made for this run in a temporary folder and removed afterwards.
+# Needs the mingw-w64, wine and wine64 packages (scripts/install-deps.sh). Extra arguments go
+# to the doctest executables (for instance -ts=windows_file).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ORVIKA_BUILD_DIR:-$root/build}-windows
+
+# No optimisation: the tests are quick either way, and the build is most of the run's time.
+cmake -S "$root" -B "$build" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+      -DORVIKA_SETTINGS_CORE_ONLY=ON -DORVIKA_WERROR=ON >/dev/null
+cmake --build "$build"
+
+prefix=$(mktemp -d -t orvika-wine.XXXXXX)
+export WINEPREFIX=$prefix
+export WINEDEBUG=-all
+export WINEARCH=win64
+# No .NET or Internet Explorer stand-ins (the tests need neither, and Wine would offer to fetch
+# them), and no menu builder, which would write launchers into the real home folder.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# No display either: Wine must not try to open windows.
+unset DISPLAY WAYLAND_DISPLAY
+
+cleanup() {
+    # Ends this prefix's wine server and waits until it is gone before its folder goes.
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+    rm -rf "$prefix"
+}
+trap cleanup EXIT
+
+# Makes the prefix once, up front, so that a broken Wine shows as such and not as a failed test.
+SECONDS=0
+wineboot -i >/dev/null 2>&1
+echo "Wine prefix made in ${SECONDS}s"
+
+status=0
+for test in "$build"/tests/settings/orvika_settings_core_tests.exe; do
+    echo "== $(basename "$test") under $(wine --version)"
+    SECONDS=0
+    wine "$test" "$@" || status=$?
+    echo "$(basename "$test") ran in ${SECONDS}s"
+done
+exit "$status"
