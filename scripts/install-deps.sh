@@ -11,6 +11,7 @@ packages=(
     xvfb xauth x11-apps imagemagick xdotool
     dbus dbus-x11 gnome-keyring
     clang libclang-rt-14-dev
+    mingw-w64 wine wine64
     python3
 )
 

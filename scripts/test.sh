@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the program's under one virtual
-# display, then the settings file fuzzer, which needs clang's libFuzzer and so builds the
-# settings core once more on its own.
+# Installs what is missing, builds, and runs every test: the settings file fuzzer, which
+# needs clang's libFuzzer and so builds the settings core once more on its own; the
+# settings core built for Windows, under Wine; then the program's tests under one virtual
+# display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORVIKA_BUILD_DIR:-$root/build}
@@ -12,5 +13,7 @@ cmake -S "$root" -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DO
       -DORVIKA_SETTINGS_CORE_ONLY=ON -DORVIKA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build-fuzz" --target fuzz_ini
 ctest --test-dir "$build-fuzz" -R fuzz --output-on-failure
+
+"$root/scripts/test-windows.sh"
 
 xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir "$build" --output-on-failure "$@"
