@@ -10,8 +10,13 @@
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 
-#include <csignal>
 #include <memory>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <csignal>
+#endif
 
 using namespace Qt::StringLiterals;
 using orvika::automation::BrowserPane;
@@ -28,6 +33,19 @@ QStringList g_messages;
 void recordMessage(QtMsgType, const QMessageLogContext&, const QString& message)
 {
     g_messages << message;
+}
+
+bool killProcess(qint64 pid)
+{
+#ifdef Q_OS_WIN
+    const HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(pid));
+    const bool killed = process && TerminateProcess(process, 1);
+    if (process)
+        CloseHandle(process);
+    return killed;
+#else
+    return ::kill(pid_t(pid), SIGKILL) == 0;
+#endif
 }
 
 } // namespace
@@ -300,7 +318,7 @@ private slots:
         QVERIFY(renderer > 0);
 
         QSignalSpy finished(m_pane, &QWebEngineView::loadFinished);
-        QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
+        QVERIFY(killProcess(renderer));
         QTRY_COMPARE_WITH_TIMEOUT(m_site.requestsFor(u"/"_s).size(), 2, orvika::testing::kPageTimeoutMs);
         QTRY_VERIFY(m_pane->isDocumentComplete());
         QVERIFY(m_pane->page()->renderProcessPid() != renderer);
