@@ -196,6 +196,11 @@ private slots:
         QCOMPARE(form->e_passwd->text(), u"секрет 42"_s);
         QCOMPARE(cur_passwd, u"секрет 42"_s);
         QCOMPARE(form->e_url->text(), u"https://site.example/?a=b"_s); // blanks around a value are not read
+
+        // Closing the window lets go of the credentials.
+        m_form.reset();
+        QVERIFY(cur_login.isEmpty());
+        QVERIFY(cur_passwd.isEmpty());
     }
 
     void saving_protectsAPasswordThatWasStoredPlain()
