@@ -1,5 +1,6 @@
 #include "file_access.h"
 
+#include "file_descriptor_posix.h"
 #include "write_error.h"
 
 #include <cerrno>
@@ -36,24 +37,6 @@ std::string random_part()
         part += alphabet[pick(device)];
     return part;
 }
-
-// Closes a descriptor on every path out of a scope.
-class FileDescriptor final {
-public:
-    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    [[nodiscard]] int get() const noexcept { return fd_; }
-    [[nodiscard]] bool valid() const noexcept { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
 
 bool same_file(int fd, const fs::path& name)
 {

@@ -1,5 +1,7 @@
 #include "key_file_key_store.h"
 
+#include "file_descriptor_posix.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <random>
@@ -17,22 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FileDescriptor final {
-public:
-    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    [[nodiscard]] int get() const noexcept { return fd_; }
-    [[nodiscard]] bool valid() const noexcept { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
+using detail::FileDescriptor;
 
 [[noreturn]] void fail(const fs::path& file, std::string_view what)
 {
