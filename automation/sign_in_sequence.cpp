@@ -53,7 +53,7 @@ void SignInSequence::openSite()
 
 void SignInSequence::clickEntryLink()
 {
-    runPageStep(Step::EntryLink, u"entry_link"_s, {{u"marker"_s, kEntryLinkMarker}},
+    runPageStep(Step::EntryLink, u"click_first_marked"_s, {{u"tag"_s, u"a"_s}, {u"marker"_s, kEntryLinkMarker}},
                 &SignInSequence::afterEntryLink);
 }
 
@@ -70,7 +70,8 @@ void SignInSequence::fillCredentials()
 
 void SignInSequence::submit()
 {
-    runPageStep(Step::Submit, u"submit"_s, {{u"marker"_s, kSubmitMarker}}, &SignInSequence::afterSubmit);
+    runPageStep(Step::Submit, u"click_first_marked"_s, {{u"tag"_s, u"input"_s}, {u"marker"_s, kSubmitMarker}},
+                &SignInSequence::afterSubmit);
 }
 
 void SignInSequence::entryLinkTick()

@@ -122,35 +122,14 @@ for (let i = 0; i < count; ++i) {
 return false;)js"_s;
 
 const QString kBareRetarget = uR"js(
-const links = document.getElementsByTagName('a');
-const count = links.length;
+const links = Array.from(document.getElementsByTagName('a'));
 let rewritten = 0;
-for (let i = 0; i < count; ++i) {
-    const link = links[i];
+for (const link of links) {
     const markup = link.outerHTML;
     const at = markup.indexOf(args.search);
     if (at < 0)
         continue;
     link.outerHTML = markup.slice(0, at) + args.replacement + markup.slice(at + args.search.length);
-    ++rewritten;
-}
-return rewritten;)js"_s;
-
-// The retargeting step's body as it would read with the links listed once before the first
-// rewrite. Replacing a link's markup changes the document, and the live list of links then
-// forgets where it was, so finding the next link by index walks the document from its start
-// again; a list taken up front keeps each look-up a constant-time array read.
-const QString kListedRetarget = uR"js(
-const links = Array.from(dom.elements('a'));
-const count = links.length;
-let rewritten = 0;
-for (let i = 0; i < count; ++i) {
-    const link = links[i];
-    const markup = dom.outerHTML(link);
-    const at = markup.indexOf(args.search);
-    if (at < 0)
-        continue;
-    dom.setOuterHTML(link, markup.slice(0, at) + args.replacement + markup.slice(at + args.search.length));
     ++rewritten;
 }
 return rewritten;)js"_s;
@@ -218,7 +197,6 @@ struct StepCase
     QString bareBody;
     QByteArray (*page)(int size);
     std::function<bool(const QVariant&, int size)> answeredRight;
-    QString snapshotBody = {}; // a changed step body measured beside the program's, if any
 };
 
 std::vector<StepCase> stepCases(const QUrl& site)
@@ -237,11 +215,11 @@ std::vector<StepCase> stepCases(const QUrl& site)
     };
     const auto isTrue = [](const QVariant& value, int) { return value.toBool(); };
     return {
-        {u"entry link"_s, u"entry_link"_s, {{u"marker"_s, u"Вход"_s}}, kBareEntryLink, &entryLinkPage, isTrue},
+        {u"entry link"_s, u"click_first_marked"_s, {{u"tag"_s, u"a"_s}, {u"marker"_s, u"Вход"_s}}, kBareEntryLink, &entryLinkPage, isTrue},
         {u"fill"_s, u"fill_credentials"_s, fillArgs, kBareFill, &fillPage, isTrue},
-        {u"submit"_s, u"submit"_s, {{u"marker"_s, u"name=\"submit\""_s}}, kBareSubmit, &submitPage, isTrue},
+        {u"submit"_s, u"click_first_marked"_s, {{u"tag"_s, u"input"_s}, {u"marker"_s, u"name=\"submit\""_s}}, kBareSubmit, &submitPage, isTrue},
         {u"retargeting"_s, u"retarget_links"_s, retargetArgs, kBareRetarget, &retargetPage,
-         [](const QVariant& value, int size) { return value.toInt() == size; }, kListedRetarget},
+         [](const QVariant& value, int size) { return value.toInt() == size; }},
     };
 }
 
@@ -349,14 +327,12 @@ public:
     }
 
 private:
-    enum class Variant { Program, Bare, Snapshot };
+    enum class Variant { Program, Bare };
     using CellKey = std::tuple<QString, int, Variant>;
 
-    static std::vector<Variant> variantsOf(const StepCase& step)
+    static std::vector<Variant> variantsOf(const StepCase&)
     {
-        if (step.snapshotBody.isEmpty())
-            return {Variant::Program, Variant::Bare};
-        return {Variant::Program, Variant::Bare, Variant::Snapshot};
+        return {Variant::Program, Variant::Bare};
     }
 
     static QString variantName(Variant variant)
@@ -366,8 +342,6 @@ private:
             return u"program"_s;
         case Variant::Bare:
             return u"bare loop"_s;
-        case Variant::Snapshot:
-            return u"program, links listed"_s;
         }
         return {};
     }
@@ -411,8 +385,6 @@ private:
             // under every figure of this size.
             m_roundTrip[size].push_back(measureRoundTrip());
             return measureBare(step, size);
-        case Variant::Snapshot:
-            return measureStep(step, step.snapshotBody, size);
         }
         return 0;
     }
@@ -597,20 +569,6 @@ requestAnimationFrame(() => requestAnimationFrame(() => { document.title = args.
               "the whole run took %5 s."_s.arg(floor.join(u" / "_s), thousands(kSizes[0]), thousands(kSizes[1]),
                                              thousands(kSizes[2]))
                   .arg(std::round(m_clock.elapsed() / 1000.0)));
-
-        for (const StepCase& step : cases) {
-            if (step.snapshotBody.isEmpty())
-                continue;
-            print(u"\nThe %1 step with the links listed once before the first rewrite "
-                  "(Array.from over dom.elements), through runStep:\n"_s.arg(step.label));
-            print(u"| elements | links listed (ms) | per 1 000 (ms) | program now (ms) |"_s);
-            print(u"|---:|---:|---:|---:|"_s);
-            for (int size : kSizes) {
-                print(u"| %1 | %2 | %3 | %4 |"_s.arg(thousands(size), cell(step, Variant::Snapshot, size),
-                                                   cell(step, Variant::Snapshot, size, 1000.0 / size),
-                                                   cell(step, Variant::Program, size)));
-            }
-        }
 
         print(u"\nTargets:"_s);
         const int middle = kSizes[1];

@@ -1,10 +1,10 @@
-// Replaces the first occurrence of the search text in every link's markup. A rewritten link
-// is still one link at the same index, so the walk goes on by index to the end.
-const links = dom.elements('a');
-const count = links.length;
+// Replaces the first occurrence of the search text in every link's markup. The links are
+// listed once before the walk: a rewrite puts one new link in the old one's place, so the
+// list still names every link in order, and the walk need not look each one up again in a
+// document that every rewrite changes (which made it quadratic).
+const links = Array.from(dom.elements('a'));
 let rewritten = 0;
-for (let i = 0; i < count; ++i) {
-    const link = dom.item(links, i);
+for (const link of links) {
     const markup = dom.outerHTML(link);
     const at = markup.indexOf(args.search);
     if (at < 0)
