@@ -389,9 +389,10 @@ private:
         return 0;
     }
 
+    // One page per step and size; steps may share a script, so the path follows the label.
     static QString pagePath(const StepCase& step, int size)
     {
-        return u"/%1/%2"_s.arg(step.scriptName).arg(size);
+        return u"/%1/%2"_s.arg(QString(step.label).replace(u' ', u'-')).arg(size);
     }
 
     // A fresh copy of the page, laid out, so every measurement starts from the same state and
