@@ -3,7 +3,7 @@
 // and prototypes or getters that a page replaces do not reach the native ones used here.
 // Every operation throws when the document, the element or the call fails, so a step can
 // end on the first failure and report it.
-const dom = Object.freeze({
+const dom = {
     elements(tagName) {
         if (!document || !document.documentElement)
             throw new Error('the pane holds no document');
@@ -50,4 +50,4 @@ const dom = Object.freeze({
         const host = location.hostname.toLowerCase();
         return hosts.some(allowed => host === allowed || host.endsWith('.' + allowed));
     },
-});
+};
