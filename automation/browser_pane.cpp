@@ -62,8 +62,9 @@ BrowserPane::~BrowserPane()
 
 void BrowserPane::navigate(const QString& address)
 {
-    const QUrl url(address, QUrl::StrictMode);
-    if (address.trimmed().isEmpty() || !url.isValid() || url.isRelative())
+    // Blanks around the address are no part of it; the settings file drops them too.
+    const QUrl url(address.trimmed());
+    if (url.isEmpty() || !url.isValid() || url.isRelative())
         throw std::runtime_error(QStringLiteral("'%1' is not a web address").arg(address).toStdString());
     load(url);
 }
