@@ -25,7 +25,7 @@ private slots:
         QTest::newRow("bracket") << u"(1)"_s << u"(1)"_s;
         QTest::newRow("comma") << u"x,"_s << u"x,"_s;
         QTest::newRow("hyphen") << u"a-"_s << u"a-"_s;
-        QTest::newRow("slash") << u"/tmp/orvika.ini/"_s << u"/tmp/orvika.ini/."_s;
+        QTest::newRow("slash") << u"a/b/"_s << u"a/b/."_s;
         QTest::newRow("Cyrillic") << u"Ошибка"_s << u"Ошибка."_s;
         QTest::newRow("empty") << QString() << QString();
     }
