@@ -22,6 +22,9 @@ export WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # No display either: Wine must not try to open windows.
 unset DISPLAY WAYLAND_DISPLAY
+# Wine names files on the Unix side in the locale's encoding; in the C locale a folder named
+# in Cyrillic or CJK could not be made at all, so the tests run in UTF-8 whatever the caller has.
+export LC_ALL=C.UTF-8
 
 cleanup() {
     # Ends this prefix's wine server and waits until it is gone before its folder goes.
