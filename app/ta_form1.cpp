@@ -22,6 +22,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 using orvika::automation::BrowserPane;
 using orvika::automation::LinkRetargeting;
