@@ -126,11 +126,27 @@ def png(rows, size):
             + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def ico(images):
+    """A Windows icon file holding PNG images, as Windows reads them since Vista."""
+    header = struct.pack("<HHH", 0, 1, len(images))
+    offset = len(header) + 16 * len(images)
+    entries, data = b"", b""
+    for size, image in images:
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(image), offset + len(data))
+        data += image
+    return header + entries + data
+
+
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    images = {}
     for name, size, samples in (("orvika.png", 32, 8), ("orvika-256.png", 256, 3)):
+        images[size] = png(render(size, samples), size)
         with open(os.path.join(out_dir, name), "wb") as f:
-            f.write(png(render(size, samples), size))
+            f.write(images[size])
+    # The executable's own icon on Windows.
+    with open(os.path.join(out_dir, "orvika.ico"), "wb") as f:
+        f.write(ico(sorted(images.items())))
 
 
 if __name__ == "__main__":
