@@ -1,5 +1,6 @@
 #include "env_override.h"
 #include "file_bytes.h"
+#include "password_cases.h"
 #include "temp_folder.h"
 
 #include <key_file_key_store.h>
@@ -17,24 +18,11 @@ using orvika::settings::KeyStoreError;
 using orvika::settings::protect;
 using orvika::settings::unprotect;
 using orvika::settings::test::EnvOverride;
+using orvika::settings::test::password_cases;
 using orvika::settings::test::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct PasswordCase final {
-    const char* name;
-    std::string password;
-};
-
-const PasswordCase password_cases[] = {
-    {"a plain ASCII password", "hunter2hunter2"},
-    {"a Cyrillic password in code page 1251", "\xCF\xE0\xF0\xEE\xEB\xFC\xA8"},
-    {"a password that looks like a protected value", "v1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
-    {"a password with blanks, quotes and =", " a \"b\" = 'c' "},
-    {"a long password", std::string(3000, 'p')},
-    {"a one-character password", "x"},
-};
 
 fs::perms mode_of(const fs::path& p) { return fs::status(p).permissions(); }
 
@@ -46,7 +34,7 @@ TEST_SUITE("password_protection")
     {
         const TempFolder folder;
         KeyFileKeyStore keys(folder.path() / "orvika" / "password.key");
-        for (const auto& c : password_cases) {
+        for (const auto& c : password_cases("v1:")) {
             const std::string name = c.name;
             CAPTURE(name);
             const auto stored = protect(c.password, keys);

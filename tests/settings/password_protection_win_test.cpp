@@ -2,6 +2,7 @@
 // under "w1:", with the same reading rules as everywhere.
 
 #include "file_bytes.h"
+#include "password_cases.h"
 #include "temp_folder.h"
 
 #include <base64.h>
@@ -19,24 +20,10 @@
 
 using orvika::settings::protect;
 using orvika::settings::unprotect;
+using orvika::settings::test::password_cases;
 using orvika::settings::test::TempFolder;
 
 namespace {
-
-struct PasswordCase final {
-    const char* name;
-    std::string password;
-};
-
-const PasswordCase password_cases[] = {
-    {"a plain ASCII password", "hunter2hunter2"},
-    {"a Cyrillic password in code page 1251", "\xCF\xE0\xF0\xEE\xEB\xFC\xA8"},
-    {"a password that looks like a protected value", "w1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
-    {"a password with blanks, quotes and =", " a \"b\" = 'c' "},
-    {"a long password", std::string(3000, 'p')},
-    {"a one-character password", "x"},
-    {"an empty password", ""},
-};
 
 std::vector<unsigned char> blob_of(const std::string& stored)
 {
@@ -71,7 +58,7 @@ TEST_SUITE("password_protection")
 {
     TEST_CASE("a password comes back from its protected form and never shows in it")
     {
-        for (const auto& c : password_cases) {
+        for (const auto& c : password_cases("w1:")) {
             const std::string name = c.name;
             CAPTURE(name);
             const auto stored = protect(c.password);
