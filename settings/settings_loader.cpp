@@ -113,12 +113,17 @@ void SettingsLoader::save()
 
     const QWidget& window = *m_controls.window;
     try {
+        // Protected before the first write, so that a password too long for the file is
+        // refused with nothing written, like text the file's code page cannot hold.
+        const std::optional<std::string> storedPassword = protect_for_settings_file(password);
+        if (!storedPassword)
+            throw std::runtime_error(u"Пароль слишком длинный для файла настроек. Ничего не записано."_s.toStdString());
         saveValue("form1", decimal(window.y()), "top");
         saveValue("form1", decimal(window.x()), "left");
         saveValue("url", url, "url");
         saveValue("login", login, "login");
         *m_controls.currentLogin = fromFileText(login);
-        saveValue("login", protect(password), "passwd");
+        saveValue("login", *storedPassword, "passwd");
         *m_controls.currentPassword = fromFileText(password);
         wipe(password);
     } catch (...) {

@@ -124,18 +124,25 @@ std::optional<std::string> read_file_bytes(const fs::path& file)
     struct stat st {};
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
-    std::string bytes;
-    char buffer[8192];
+    // Read straight into a string of the file's size, so that a large file
+    // costs its own size in memory once, not the doubling of a growing buffer.
+    // The loop still copes with a file that another program changes meanwhile.
+    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t filled = 0;
     for (;;) {
-        const auto got = ::read(fd.get(), buffer, sizeof buffer);
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() + bytes.size() / 2 + 8192);
+        const auto got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
             return std::nullopt;
         }
-        if (got == 0)
+        if (got == 0) {
+            bytes.resize(filled);
             return bytes;
-        bytes.append(buffer, static_cast<std::size_t>(got));
+        }
+        filled += static_cast<std::size_t>(got);
     }
 }
 
@@ -163,9 +170,9 @@ void replace_file_contents(const fs::path& file, std::string_view bytes)
 
     const auto folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     fs::path temp;
-    // A new file gets the usual permissions (0666 less the umask); an existing
-    // one keeps its own, set below.
-    const FileDescriptor fd(create_temp_file(folder, target, exists ? 0600 : 0666, temp));
+    // A new file is for its owner's eyes only: it holds the login and the
+    // protected password. An existing one keeps its own mode, set below.
+    const FileDescriptor fd(create_temp_file(folder, target, 0600, temp));
     if (!fd.valid())
         throw WriteError(file);
 
@@ -185,6 +192,38 @@ void replace_file_contents(const fs::path& file, std::string_view bytes)
     if (!sync_folder(folder))
         throw WriteError(file);
     remove_stale_temp_files(folder, target);
+}
+
+bool can_create_file_beside(const fs::path& file) noexcept
+{
+    try {
+        const auto folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+        fs::path probe;
+        const int fd = create_temp_file(folder, file, 0600, probe);
+        if (fd < 0)
+            return false;
+        ::unlink(probe.c_str());
+        ::close(fd);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool make_folders(const fs::path& folder) noexcept
+{
+    try {
+        fs::path prefix;
+        for (const auto& part : folder) {
+            prefix /= part;
+            if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+                return false;
+        }
+        struct stat st {};
+        return folder.empty() || (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace orvika::settings::detail

@@ -171,15 +171,27 @@ std::optional<std::string> read_file_bytes(const fs::path& file)
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.valid())
         return std::nullopt;
-    std::string bytes;
-    char buffer[8192];
+    // Read straight into a string of the file's size, so that a large file
+    // costs its own size in memory once, not the doubling of a growing buffer.
+    // The loop still copes with a file that another program changes meanwhile.
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle.get(), &size) || size.QuadPart < 0)
+        return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(size.QuadPart) + 1, '\0');
+    std::size_t filled = 0;
     for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() + bytes.size() / 2 + 8192);
+        const std::size_t room = bytes.size() - filled;
+        const DWORD chunk = room > (1u << 30) ? (1u << 30) : static_cast<DWORD>(room);
         DWORD got = 0;
-        if (!::ReadFile(handle.get(), buffer, sizeof buffer, &got, nullptr))
+        if (!::ReadFile(handle.get(), bytes.data() + filled, chunk, &got, nullptr))
             return std::nullopt;
-        if (got == 0)
+        if (got == 0) {
+            bytes.resize(filled);
             return bytes;
-        bytes.append(buffer, got);
+        }
+        filled += got;
     }
 }
 
@@ -228,6 +240,31 @@ void replace_file_contents(const fs::path& file, std::string_view bytes)
         throw WriteError(file);
     }
     remove_stale_temp_files(folder, target);
+}
+
+bool can_create_file_beside(const fs::path& file) noexcept
+{
+    try {
+        const auto folder = file.has_parent_path() ? file.parent_path() : fs::path(L".");
+        fs::path probe;
+        Handle handle(create_temp_file(folder, file, FILE_ATTRIBUTE_NORMAL, probe));
+        if (!handle.valid())
+            return false;
+        handle.close();
+        ::DeleteFileW(probe.c_str());
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool make_folders(const fs::path& folder) noexcept
+{
+    // New folders take the access rules of the folder they are made in, which
+    // for the user's application data folder is the user alone.
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return folder.empty() || fs::is_directory(folder, ec);
 }
 
 } // namespace orvika::settings::detail

@@ -19,7 +19,8 @@ std::optional<std::string> IniFile::read(std::string_view section, std::string_v
     const auto content = detail::read_file_bytes(file_).value_or(std::string());
     if (auto value = find_ini_value(content, section, key))
         return value;
-    while (!default_value.empty() && (default_value.back() == ' ' || default_value.back() == '\t'))
+    while (!default_value.empty()
+           && (default_value.back() == ' ' || default_value.back() == '\t' || default_value.back() == '\v'))
         default_value.remove_suffix(1);
     return std::string(default_value.substr(0, max_ini_value_length));
 }
@@ -34,7 +35,11 @@ void IniFile::write(std::string_view section, std::string_view key, std::string_
             throw WriteError(file_);
         content = std::move(*existing);
     }
-    detail::replace_file_contents(file_, with_ini_value(content, section, key, value));
+    auto rewritten = with_ini_value(content, section, key, value);
+    // The first save in the user's own settings folder makes its folder too.
+    if (file_.has_parent_path() && !detail::make_folders(file_.parent_path()))
+        throw WriteError(file_);
+    detail::replace_file_contents(file_, rewritten);
 }
 
 } // namespace orvika::settings

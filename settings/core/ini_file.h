@@ -24,8 +24,9 @@ public:
     [[nodiscard]] std::optional<std::string> read(std::string_view section, std::string_view key,
                                                   std::string_view default_value) const;
 
-    // Stores the value, creating the file, the section and the key as needed
-    // (see with_ini_value for where they go), and replaces the file in one
+    // Stores the value, creating the file's folder, the file, the section and
+    // the key as needed (see with_ini_value for where they go; a new folder and
+    // a new file are for their owner only), and replaces the file in one
     // atomic step. Throws WriteError when that fails, std::invalid_argument
     // for a name or value that cannot be written as one line.
     void write(std::string_view section, std::string_view key, std::string_view value) const;

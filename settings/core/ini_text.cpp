@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <vector>
 
 namespace orvika::settings {
 
@@ -12,7 +11,7 @@ namespace {
 
 constexpr std::string_view line_end = "\r\n";
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
 
 std::string_view trim_blanks(std::string_view text)
 {
@@ -30,39 +29,65 @@ bool names_match(std::string_view a, std::string_view b)
     });
 }
 
-bool has_line_break(std::string_view text)
+bool holds_any_of(std::string_view text, std::string_view bytes)
 {
-    return text.find_first_of("\r\n") != std::string_view::npos;
+    return text.find_first_of(bytes) != std::string_view::npos;
 }
+
+constexpr std::string_view line_breaks_and_nul{"\r\n\0", 3};
 
 struct Line final {
+    std::size_t start = 0; // offset of the text in the content
     std::string_view text; // without its line end
-    std::string_view end;  // "\r\n", "\n", or empty for a last line without one
+    std::string_view end;  // "\r\n", "\r\r\n", "\n", "\r", or empty for a last line without one
+
+    [[nodiscard]] std::size_t next() const noexcept { return start + text.size() + end.size(); }
 };
 
-std::vector<Line> split_lines(std::string_view content)
-{
-    std::vector<Line> lines;
-    while (!content.empty()) {
-        const auto lf = content.find('\n');
-        if (lf == std::string_view::npos) {
-            lines.push_back({content, {}});
-            break;
+// Walks the content line by line without copying it.
+class LineWalk final {
+public:
+    explicit LineWalk(std::string_view content) noexcept : content_(content) {}
+
+    bool next(Line& line) noexcept
+    {
+        if (position_ >= content_.size())
+            return false;
+        const char* const begin = content_.data() + position_;
+        const char* const stop = content_.data() + content_.size();
+        const char* p = begin;
+        while (p != stop && *p != '\n' && *p != '\r')
+            ++p;
+        std::size_t end_length = 0;
+        if (p != stop) {
+            if (*p == '\n')
+                end_length = 1;
+            else if (stop - p >= 2 && p[1] == '\n')
+                end_length = 2;
+            else if (stop - p >= 3 && p[1] == '\r' && p[2] == '\n')
+                end_length = 3;
+            else
+                end_length = 1;
         }
-        const bool crlf = lf > 0 && content[lf - 1] == '\r';
-        const auto text_length = crlf ? lf - 1 : lf;
-        lines.push_back({content.substr(0, text_length), content.substr(text_length, lf + 1 - text_length)});
-        content.remove_prefix(lf + 1);
+        line.start = position_;
+        line.text = std::string_view(begin, static_cast<std::size_t>(p - begin));
+        line.end = std::string_view(p, end_length);
+        position_ = line.next();
+        return true;
     }
-    return lines;
-}
+
+private:
+    std::string_view content_;
+    std::size_t position_ = 0;
+};
 
 std::optional<std::string_view> header_name(std::string_view text)
 {
     text = trim_blanks(text);
-    if (text.size() < 2 || text.front() != '[' || text.back() != ']')
+    if (text.empty() || text.front() != '[')
         return std::nullopt;
-    return text.substr(1, text.size() - 2);
+    text.remove_prefix(1);
+    return trim_blanks(text.substr(0, text.find(']')));
 }
 
 struct ValueLine final {
@@ -70,6 +95,7 @@ struct ValueLine final {
     std::string_view raw_value; // everything after the first "="
 };
 
+// A line that is no header and holds an "=" with a key before it.
 std::optional<ValueLine> value_line(std::string_view text)
 {
     if (header_name(text))
@@ -77,68 +103,29 @@ std::optional<ValueLine> value_line(std::string_view text)
     const auto eq = text.find('=');
     if (eq == std::string_view::npos)
         return std::nullopt;
-    return ValueLine{trim_blanks(text.substr(0, eq)), text.substr(eq + 1)};
-}
-
-bool is_key_line(const Line& line, std::string_view key)
-{
-    const auto entry = value_line(line.text);
-    return entry && !entry->key.empty() && names_match(entry->key, key);
+    const auto key = trim_blanks(text.substr(0, eq));
+    if (key.empty())
+        return std::nullopt;
+    return ValueLine{key, text.substr(eq + 1)};
 }
 
 std::string delivered_value(std::string_view raw)
 {
     auto value = trim_blanks(raw);
+    // The Windows reader hands the value out as a C string, so a NUL ends it;
+    // the quotes are looked for in what is left.
+    value = value.substr(0, value.find('\0'));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return std::string(value.substr(0, max_ini_value_length));
 }
 
-// The index of the first header for section, or lines.size() when none.
-std::size_t find_section(const std::vector<Line>& lines, std::string_view section)
+void append_entry_line(std::string& out, std::string_view key, std::string_view value)
 {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto name = header_name(lines[i].text);
-        if (name && names_match(*name, section))
-            return i;
-    }
-    return lines.size();
-}
-
-// The index of the line after the last line of the section whose header is
-// at index header.
-std::size_t section_end(const std::vector<Line>& lines, std::size_t header)
-{
-    std::size_t i = header + 1;
-    while (i < lines.size() && !header_name(lines[i].text))
-        ++i;
-    return i;
-}
-
-void append_lines(std::string& out, const std::vector<Line>& lines, std::size_t from, std::size_t to)
-{
-    for (std::size_t i = from; i < to; ++i) {
-        out += lines[i].text;
-        out += lines[i].end;
-    }
-}
-
-// Adds the line end that a last line without one needs before more lines.
-void end_last_line(std::string& out)
-{
-    if (!out.empty() && out.back() != '\n')
-        out += line_end;
-}
-
-std::string entry_line(std::string_view key, std::string_view value)
-{
-    std::string line;
-    line.reserve(key.size() + value.size() + 3);
-    line += key;
-    line += '=';
-    line += value;
-    line += line_end;
-    return line;
+    out += key;
+    out += '=';
+    out += value;
+    out += line_end;
 }
 
 } // namespace
@@ -148,32 +135,40 @@ std::optional<std::string> find_ini_value(std::string_view content, std::string_
     key = trim_blanks(key);
     if (key.empty())
         return std::nullopt;
-    const auto lines = split_lines(content);
-    const auto header = find_section(lines, section);
-    if (header == lines.size())
-        return std::nullopt;
-    const auto end = section_end(lines, header);
-    for (std::size_t i = header + 1; i < end; ++i) {
-        if (is_key_line(lines[i], key))
-            return delivered_value(value_line(lines[i].text)->raw_value);
+    LineWalk walk(content);
+    Line line;
+    bool inside = false;
+    while (walk.next(line)) {
+        if (const auto name = header_name(line.text)) {
+            // Only the first section of that name counts.
+            if (inside)
+                return std::nullopt;
+            inside = names_match(*name, section);
+            continue;
+        }
+        if (!inside)
+            continue;
+        if (const auto entry = value_line(line.text); entry && names_match(entry->key, key))
+            return delivered_value(entry->raw_value);
     }
     return std::nullopt;
 }
 
 bool is_valid_ini_section(std::string_view section) noexcept
 {
-    return !section.empty() && !has_line_break(section);
+    return !section.empty() && trim_blanks(section).size() == section.size() && !holds_any_of(section, "]")
+        && !holds_any_of(section, line_breaks_and_nul);
 }
 
 bool is_valid_ini_key(std::string_view key) noexcept
 {
     return !key.empty() && trim_blanks(key).size() == key.size() && key.front() != '['
-        && key.find('=') == std::string_view::npos && !has_line_break(key);
+        && key.find('=') == std::string_view::npos && !holds_any_of(key, line_breaks_and_nul);
 }
 
 bool is_valid_ini_value(std::string_view value) noexcept
 {
-    return !has_line_break(value);
+    return !holds_any_of(value, line_breaks_and_nul);
 }
 
 std::string with_ini_value(std::string_view content, std::string_view section, std::string_view key,
@@ -181,44 +176,57 @@ std::string with_ini_value(std::string_view content, std::string_view section, s
 {
     // The messages name no value, which may be a protected password.
     if (!is_valid_ini_section(section))
-        throw std::invalid_argument("A settings section name must be one non-empty line");
+        throw std::invalid_argument("A settings section name must be one non-empty line without ']' or surrounding blanks");
     if (!is_valid_ini_key(key))
         throw std::invalid_argument("A settings key must be one non-empty line without '=' or surrounding blanks");
     if (!is_valid_ini_value(value))
-        throw std::invalid_argument("A settings value must not hold a line break");
+        throw std::invalid_argument("A settings value must not hold a line break or a NUL byte");
 
-    const auto lines = split_lines(content);
     std::string out;
     out.reserve(content.size() + section.size() + key.size() + value.size() + 8);
 
-    const auto header = find_section(lines, section);
-    if (header == lines.size()) {
-        out += content;
-        end_last_line(out);
+    // One pass finds the section, then either the key's line or the place
+    // for a new one: after the section's last value line, else its header.
+    LineWalk walk(content);
+    Line line;
+    bool inside = false;
+    std::optional<Line> insert_after;
+    while (walk.next(line)) {
+        if (const auto name = header_name(line.text)) {
+            if (inside)
+                break;
+            if (names_match(*name, section)) {
+                inside = true;
+                insert_after = line;
+            }
+            continue;
+        }
+        if (!inside)
+            continue;
+        if (const auto entry = value_line(line.text)) {
+            if (names_match(entry->key, key)) {
+                out += content.substr(0, line.start);
+                append_entry_line(out, entry->key, value);
+                out += content.substr(line.next());
+                return out;
+            }
+            insert_after = line;
+        }
+    }
+
+    const std::size_t at = insert_after ? insert_after->next() : content.size();
+    out += content.substr(0, at);
+    // A last line without a line end gets one before the lines added after it.
+    if (at == content.size() && !content.empty() && content.back() != '\n' && content.back() != '\r')
+        out += line_end;
+    if (!insert_after) {
         out += '[';
         out += section;
         out += ']';
         out += line_end;
-        out += entry_line(key, value);
-        return out;
     }
-
-    const auto end = section_end(lines, header);
-    std::size_t insert_at = header + 1;
-    for (std::size_t i = header + 1; i < end; ++i) {
-        if (is_key_line(lines[i], key)) {
-            append_lines(out, lines, 0, i);
-            out += entry_line(value_line(lines[i].text)->key, value);
-            append_lines(out, lines, i + 1, lines.size());
-            return out;
-        }
-        if (value_line(lines[i].text))
-            insert_at = i + 1;
-    }
-    append_lines(out, lines, 0, insert_at);
-    end_last_line(out);
-    out += entry_line(key, value);
-    append_lines(out, lines, insert_at, lines.size());
+    append_entry_line(out, key, value);
+    out += content.substr(at);
     return out;
 }
 

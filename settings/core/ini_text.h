@@ -8,30 +8,40 @@
 namespace orvika::settings {
 
 // The INI rules on a file's bytes, with no file access, so that they can be
-// tested and fuzzed on their own. IniFile puts them on a file.
+// tested and fuzzed on their own. IniFile puts them on a file. They read a
+// hand-edited file the way the Windows profile functions do.
 //
-// Lines end with LF or CR LF. A line that is "[name]" once the blanks (spaces
-// and tabs) around it are dropped is a section header; any other line with an
-// "=" is a value line, its key being the text before the first "=" without
-// the blanks around it; every other line is passed over. A value line belongs
-// to the nearest header above it, and lines above the first header belong to
-// no section. Names match without regard to letter case (ASCII and code page
-// 1251 letters). When a section or a key appears twice, the first one counts.
+// A line ends with LF, CR LF, or a CR alone (CR CR LF, which a text-mode
+// write of CR LF text leaves behind, counts as one line end). Blanks are
+// space, tab and vertical tab. A line whose first character after its blanks
+// is "[" is a section header: its name runs to the first "]", or to the end
+// of the line when there is none, without the blanks around it; the rest of
+// the line after the "]" is ignored. Any other line with an "=" is a value
+// line, its key being the text before the first "=" without the blanks around
+// it; every other line is passed over. A value line belongs to the nearest
+// header above it, and lines above the first header belong to no section.
+// Names match without regard to letter case (ASCII and code page 1251
+// letters). When a section or a key appears twice, the first one counts.
+//
+// Every function here takes time in proportion to the content and keeps no
+// copy of it, so that even a huge file costs one pass per value.
 
 // The most bytes of a value that a read delivers; longer values are cut.
 inline constexpr std::size_t max_ini_value_length = 2047;
 
 // The value of key in section, or nullopt when the section or the key is
-// missing. The value is the text after the first "=", without the blanks
-// around it and without one matching pair of surrounding double or single
-// quotes, cut to max_ini_value_length bytes.
+// missing. The value is the text after the first "=" without the blanks
+// around it, ending at its first NUL byte, without one matching pair of
+// surrounding double or single quotes, and cut to max_ini_value_length
+// bytes. It never holds a CR, an LF or a NUL.
 [[nodiscard]] std::optional<std::string> find_ini_value(
     std::string_view content, std::string_view section, std::string_view key);
 
-// The names and values that a write can store so that the file stays
-// parseable: no line breaks anywhere; a section name that is not empty; a key
-// that is not empty, has no "=" and no blanks around it and does not start
-// with "[" (it would read as a header).
+// The names and values that a write can store so that a read gives them back
+// as they are: no line breaks or NUL bytes anywhere; a section name that is
+// not empty, has no blanks around it and no "]"; a key that is not empty, has
+// no "=" and no blanks around it and does not start with "[" (it would read
+// as a header).
 [[nodiscard]] bool is_valid_ini_section(std::string_view section) noexcept;
 [[nodiscard]] bool is_valid_ini_key(std::string_view key) noexcept;
 [[nodiscard]] bool is_valid_ini_value(std::string_view value) noexcept;
@@ -41,10 +51,11 @@ inline constexpr std::size_t max_ini_value_length = 2047;
 // right after the last value line of the section (or after its header when it
 // has none), so blank lines and comments that end the section stay in front
 // of the next header; a missing section goes at the end of the content, its
-// header followed by the value line. Lines written here end with CR LF; every
-// other line keeps its bytes, except that a last line without a line end gets
-// one when something is added after it. Throws std::invalid_argument for a
-// name or value that the is_valid_ini_* checks reject.
+// header followed by the value line. Lines written here end with CR LF,
+// whatever the file used before; every other line keeps its bytes, except
+// that a last line without a line end gets one when something is added after
+// it. Throws std::invalid_argument for a name or value that the is_valid_ini_*
+// checks reject.
 [[nodiscard]] std::string with_ini_value(std::string_view content, std::string_view section,
                                          std::string_view key, std::string_view value);
 

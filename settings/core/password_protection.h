@@ -4,6 +4,7 @@
 #include "key_store.h"
 #endif
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,10 +32,17 @@ namespace orvika::settings {
 // KeyFileKeyStore, SecretServiceKeyStore).
 [[nodiscard]] std::string unprotect(std::string_view stored);
 
+// protect(password), or nullopt when that text is longer than a read of the
+// settings file delivers (max_ini_value_length): stored, it would come back
+// cut, open no more, and be taken for the password itself. The limit comes
+// from the protected form, so each platform's protection gets its own.
+[[nodiscard]] std::optional<std::string> protect_for_settings_file(std::string_view password);
+
 #ifndef _WIN32
 // The same under a given key store, for tests and for callers that pick one.
 [[nodiscard]] std::string protect(std::string_view password, KeyStore& keys);
 [[nodiscard]] std::string unprotect(std::string_view stored, KeyStore& keys);
+[[nodiscard]] std::optional<std::string> protect_for_settings_file(std::string_view password, KeyStore& keys);
 #endif
 
 } // namespace orvika::settings

@@ -1,14 +1,31 @@
 #include "settings_file.h"
 
 #include "executable_path.h"
+#include "file_access.h"
+#include "user_config_folder.h"
 
 #include <utility>
 
 namespace orvika::settings {
 
+namespace {
+
+constexpr const char* file_name = "orvika.ini";
+
+} // namespace
+
+std::filesystem::path choose_settings_file(const SettingsPlaces& places)
+{
+    auto beside = places.executable_folder / file_name;
+    if (detail::regular_file_exists(beside) || places.can_create_file_beside(beside))
+        return beside;
+    return places.user_config_folder() / "orvika" / file_name;
+}
+
 std::filesystem::path settings_file_path()
 {
-    return detail::executable_path().parent_path() / "orvika.ini";
+    return choose_settings_file({detail::executable_path().parent_path(), &detail::can_create_file_beside,
+                               &detail::user_config_folder});
 }
 
 SettingsFile::SettingsFile(std::filesystem::path file) : file_(std::move(file)) {}

@@ -3,13 +3,31 @@
 #include "ini_file.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace orvika::settings {
 
-// The settings file "orvika.ini" in the folder of the running executable,
-// formed afresh at every call so that it never depends on the current folder.
+// What decides where the settings file lives.
+struct SettingsPlaces final {
+    std::filesystem::path executable_folder;
+    // Whether the running user can create a new file beside the given one.
+    std::function<bool(const std::filesystem::path&)> can_create_file_beside;
+    // The platform's folder for the user's program settings.
+    std::function<std::filesystem::path()> user_config_folder;
+};
+
+// "orvika.ini" beside the executable when that file exists or the running
+// user can create files in the executable's folder, so that a portable copy
+// keeps its settings with it (and the superuser, who can write anywhere, finds
+// them where they always were). Otherwise, as for a program installed in a
+// system folder, "orvika.ini" in an "orvika" folder of the user's own settings
+// folder; that file and its folder are made by the first save.
+[[nodiscard]] std::filesystem::path choose_settings_file(const SettingsPlaces& places);
+
+// The same for the running executable and user, found afresh at every call so
+// that it never depends on the current folder.
 [[nodiscard]] std::filesystem::path settings_file_path();
 
 // The two settings primitives over one settings file. The program uses the

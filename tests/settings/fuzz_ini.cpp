@@ -38,24 +38,27 @@ std::vector<std::string_view> split_at_nul(std::string_view data)
     return parts;
 }
 
-// The lines' texts, without their line ends.
+// The lines' texts, without their line ends: LF, CR LF, CR CR LF or CR.
 std::vector<std::string_view> line_texts(std::string_view content)
 {
     std::vector<std::string_view> lines;
     while (!content.empty()) {
-        const auto lf = content.find('\n');
-        auto line = content.substr(0, lf);
-        if (lf != std::string_view::npos && line.ends_with('\r'))
-            line.remove_suffix(1);
-        lines.push_back(line);
-        if (lf == std::string_view::npos)
+        const auto end = content.find_first_of("\r\n");
+        lines.push_back(content.substr(0, end));
+        if (end == std::string_view::npos)
             break;
-        content.remove_prefix(lf + 1);
+        content.remove_prefix(end);
+        for (const std::string_view line_end : {"\r\r\n", "\r\n", "\n", "\r"}) {
+            if (content.starts_with(line_end)) {
+                content.remove_prefix(line_end.size());
+                break;
+            }
+        }
     }
     return lines;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
 
 // A value that a read delivers exactly as written.
 bool reads_back_unchanged(std::string_view value)

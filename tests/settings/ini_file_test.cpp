@@ -2,6 +2,7 @@
 #include "temp_folder.h"
 
 #include <ini_file.h>
+#include <ini_text.h>
 #include <settings_file.h>
 #include <write_error.h>
 
@@ -9,14 +10,17 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #ifndef _WIN32
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
 
+using namespace std::string_literals;
 using orvika::settings::SettingsFile;
 using orvika::settings::WriteError;
 using orvika::settings::test::file_bytes;
@@ -102,6 +106,29 @@ const IniCase ini_cases[] = {
      "  [form1]\t\r\ntop=3\r\n", Call::load, "form1", "top", "0", "3", "  [form1]\t\r\ntop=3\r\n"},
     {"a file with LF line ends reads the same",
      "[form1]\ntop=7\nleft=8", Call::load, "form1", "left", "0", "8", "[form1]\ntop=7\nleft=8"},
+    {"a CR alone ends a line",
+     "[form1]\rtop=7\rleft=8\r", Call::load, "form1", "left", "0", "8", "[form1]\rtop=7\rleft=8\r"},
+    {"lines that end CR CR LF read without a CR in the value",
+     "[form1]\r\r\ntop=7\r\r\n", Call::load, "form1", "top", "0", "7", "[form1]\r\r\ntop=7\r\r\n"},
+    {"a CR inside a value ends the value's line",
+     "[url]\r\nurl=ab\rcd=x\r\n", Call::load, "url", "url", " ", "ab", "[url]\r\nurl=ab\rcd=x\r\n"},
+    {"blanks just inside the brackets of a header are dropped",
+     "[ \v form1\t]\r\ntop=3\r\n", Call::load, "form1", "top", "0", "3", "[ \v form1\t]\r\ntop=3\r\n"},
+    {"a header's name ends at its first ] and the rest of the line is ignored",
+     "[form1] ; window\r\ntop=3\r\n[a]b]\r\nk=4\r\n", Call::load, "a", "k", "0", "4",
+     "[form1] ; window\r\ntop=3\r\n[a]b]\r\nk=4\r\n"},
+    {"a header without its ] is named by the rest of its line",
+     "[form1 \r\ntop=3\r\n", Call::load, "form1", "top", "0", "3", "[form1 \r\ntop=3\r\n"},
+    {"a line opening with [ is a header, so it ends the section above it",
+     "[form1]\r\n[x=1\r\ntop=3\r\n", Call::load, "form1", "top", "0", "0", "[form1]\r\n[x=1\r\ntop=3\r\n"},
+    {"vertical tabs around the key and the value are blanks",
+     "[form1]\r\n\vtop \v=\v 47\v\r\n", Call::load, "form1", "top", " ", "47",
+     "[form1]\r\n\vtop \v=\v 47\v\r\n"},
+    {"a NUL ends a value",
+     "[form1]\r\nleft=ab\0cd\r\n"s, Call::load, "form1", "left", " ", "ab", "[form1]\r\nleft=ab\0cd\r\n"s},
+    {"quotes are looked for in what comes before a NUL",
+     "[login]\r\nlogin='ab\0cd'\r\n"s, Call::load, "login", "login", " ", "'ab",
+     "[login]\r\nlogin='ab\0cd'\r\n"s},
 
     // Writing.
     {"the first write creates the file with the section header and the value line",
@@ -122,6 +149,18 @@ const IniCase ini_cases[] = {
      "[form1]\r\ntop=1", Call::save, "form1", "left", "2", "", "[form1]\r\ntop=1\r\nleft=2\r\n"},
     {"a file with LF line ends keeps them on the lines that are not written",
      "[form1]\ntop=1\nleft=2\n", Call::save, "form1", "top", "9", "", "[form1]\ntop=9\r\nleft=2\n"},
+    {"a file with lines ending CR alone is written in place, the written line ending CR LF",
+     "[form1]\rtop=1\rleft=2\r", Call::save, "form1", "top", "9", "", "[form1]\rtop=9\r\nleft=2\r"},
+    {"a line added after a last line ending CR alone gets no second line end",
+     "[form1]\rtop=1\r", Call::save, "form1", "left", "5", "", "[form1]\rtop=1\rleft=5\r\n"},
+    {"a file with lines ending CR CR LF is written in place, the written line ending CR LF",
+     "[url]\r\r\nurl=a\r\r\n[login]\r\r\nlogin=b\r\r\n", Call::save, "url", "url", "c", "",
+     "[url]\r\r\nurl=c\r\n[login]\r\r\nlogin=b\r\r\n"},
+    {"a new key in a file with lines ending CR CR LF joins its section",
+     "[url]\r\r\nurl=a\r\r\n[login]\r\r\n", Call::save, "url", "x", "1", "",
+     "[url]\r\r\nurl=a\r\r\nx=1\r\n[login]\r\r\n"},
+    {"a write finds a section whose header has blanks inside its brackets and a comment after them",
+     "[ Form1 ] ; window\r\ntop=1\r\n", Call::save, "form1", "top", "2", "", "[ Form1 ] ; window\r\ntop=2\r\n"},
     {"of two equal keys the write replaces the first",
      "[url]\r\nurl=a\r\nurl=b\r\n", Call::save, "url", "url", "c", "", "[url]\r\nurl=c\r\nurl=b\r\n"},
     {"of two equal sections the write goes to the first",
@@ -161,6 +200,31 @@ TEST_SUITE("ini_file")
                 // Nothing else appears beside the file: no temporary file stays.
                 CHECK(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()) == (c.after ? 1 : 0));
             }
+        }
+    }
+
+    TEST_CASE("names and values that a read would not give back as they are cannot be written")
+    {
+        const struct {
+            const char* name;
+            std::string section;
+            std::string key;
+            std::string value;
+        } refused[] = {
+            {"a CR in the value", "url", "url", "a\rb"},
+            {"an LF in the value", "url", "url", "a\nb"},
+            {"a NUL in the value", "url", "url", "a\0b"s},
+            {"a ] in the section name", "a]b", "k", "v"},
+            {"blanks around the section name", " url", "url", "v"},
+            {"a vertical tab after the section name", "url\v", "url", "v"},
+            {"a vertical tab before the key", "url", "\vurl", "v"},
+            {"a NUL in the key", "url", "u\0rl"s, "v"},
+        };
+        for (const auto& c : refused) {
+            const std::string name = c.name;
+            CAPTURE(name);
+            CHECK_THROWS_AS(static_cast<void>(orvika::settings::with_ini_value("", c.section, c.key, c.value)),
+                            std::invalid_argument);
         }
     }
 
@@ -228,6 +292,21 @@ TEST_SUITE("ini_file")
         SettingsFile(file).save_setting("url", "b", "url");
         CHECK(fs::status(file).permissions() == mode);
         CHECK(file_bytes(file) == "[url]\r\nurl=b\r\n");
+    }
+
+    TEST_CASE("the first save makes the file, and any folders it needs, for their owner only")
+    {
+        const TempFolder folder;
+        const auto file = folder.path() / "config" / "orvika" / "orvika.ini";
+        // Whatever the umask would let through.
+        const mode_t previous = ::umask(0);
+        SettingsFile(file).save_setting("url", "x", "url");
+        ::umask(previous);
+
+        CHECK(file_bytes(file) == "[url]\r\nurl=x\r\n");
+        CHECK(fs::status(file).permissions() == (fs::perms::owner_read | fs::perms::owner_write));
+        CHECK(fs::status(file.parent_path()).permissions() == fs::perms::owner_all);
+        CHECK(fs::status(file.parent_path().parent_path()).permissions() == fs::perms::owner_all);
     }
 
     TEST_CASE("a write removes temporary files left by a crashed writer but not one a live writer holds")

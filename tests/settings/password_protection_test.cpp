@@ -1,6 +1,7 @@
 #include "env_override.h"
 #include "file_bytes.h"
 #include "password_cases.h"
+#include "password_fit.h"
 #include "temp_folder.h"
 
 #include <key_file_key_store.h>
@@ -140,6 +141,15 @@ TEST_SUITE("password_protection")
         CHECK(bytes->find("plain pw") == std::string::npos);
         settings.load_setting("login", "passwd", " ", stored);
         CHECK(unprotect(stored, keys) == "plain pw");
+    }
+
+    TEST_CASE("the longest password whose protected form a read delivers whole comes back; a longer one is refused")
+    {
+        const TempFolder folder;
+        KeyFileKeyStore keys(folder.path() / "password.key");
+        orvika::settings::test::check_longest_fitting_password(
+            [&](const std::string& password) { return orvika::settings::protect_for_settings_file(password, keys); },
+            [&](const std::string& stored) { return unprotect(stored, keys); });
     }
 
     TEST_CASE("wiping a password empties it")

@@ -3,6 +3,7 @@
 
 #include "file_bytes.h"
 #include "password_cases.h"
+#include "password_fit.h"
 #include "temp_folder.h"
 
 #include <base64.h>
@@ -148,6 +149,13 @@ TEST_SUITE("password_protection")
         CHECK(bytes->find("passwd=w1:") != std::string::npos);
         settings.load_setting("login", "passwd", " ", stored);
         CHECK(unprotect(stored) == "plain pw");
+    }
+
+    TEST_CASE("the longest password whose protected form a read delivers whole comes back; a longer one is refused")
+    {
+        orvika::settings::test::check_longest_fitting_password(
+            [](const std::string& password) { return orvika::settings::protect_for_settings_file(password); },
+            [](const std::string& stored) { return orvika::settings::unprotect(stored); });
     }
 
     TEST_CASE("wiping a password empties it")

@@ -1,9 +1,20 @@
+#include "env_override.h"
+#include "file_bytes.h"
+#include "temp_folder.h"
+
+#include <file_access.h>
 #include <settings_file.h>
+#include <user_config_folder.h>
 
 #include <doctest/doctest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
+using orvika::settings::SettingsPlaces;
+using orvika::settings::test::EnvOverride;
+using orvika::settings::test::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
@@ -16,8 +27,10 @@ constexpr const char* test_executable = "orvika_settings_core_tests";
 
 TEST_SUITE("settings_file_path")
 {
-    TEST_CASE("the settings file is orvika.ini beside the executable, whatever the current folder")
+    TEST_CASE("the settings file is orvika.ini beside the executable, whatever the current folder, when the "
+              "executable's folder is writable")
     {
+        // The tests run from their build folder, which the user who built them can write.
         const auto previous = fs::current_path();
         fs::current_path(fs::temp_directory_path());
         const auto path = orvika::settings::settings_file_path();
@@ -27,4 +40,92 @@ TEST_SUITE("settings_file_path")
         CHECK(path.filename() == "orvika.ini");
         CHECK(fs::is_regular_file(path.parent_path() / test_executable));
     }
+
+    TEST_CASE("the file beside the executable is used when it exists or can be made, else the user's own")
+    {
+        const struct {
+            const char* name;
+            const char* beside; // "file", "folder" or nothing at all at the name beside the executable
+            bool folder_writable;
+            bool expect_beside;
+        } cases[] = {
+            {"a portable copy in a writable folder, before its first save", nullptr, true, true},
+            {"a portable copy with its file", "file", true, true},
+            {"an installed copy", nullptr, false, false},
+            {"an installed copy with a file beside it, readable even if not writable", "file", false, true},
+            {"an installed copy with a folder of that name beside it", "folder", false, false},
+        };
+        for (const auto& c : cases) {
+            SUBCASE(c.name)
+            {
+                const TempFolder folder;
+                const auto program = folder.path() / "bin";
+                const auto config = folder.path() / "config";
+                fs::create_directory(program);
+                const std::string beside = c.beside ? c.beside : "";
+                if (beside == "file")
+                    orvika::settings::test::put_file_bytes(program / "orvika.ini", "");
+                if (beside == "folder")
+                    fs::create_directory(program / "orvika.ini");
+                int probes = 0;
+                const SettingsPlaces places{program,
+                                            [&](const fs::path& file) {
+                                                ++probes;
+                                                CHECK(file == program / "orvika.ini");
+                                                return c.folder_writable;
+                                            },
+                                            [&] { return config; }};
+
+                const auto path = orvika::settings::choose_settings_file(places);
+                CHECK(path == (c.expect_beside ? program / "orvika.ini" : config / "orvika" / "orvika.ini"));
+                // An existing file decides without touching the folder.
+                CHECK(probes == (beside == "file" ? 0 : 1));
+            }
+        }
+    }
+
+    TEST_CASE("the probe creates a file in the folder and leaves nothing behind")
+    {
+        const TempFolder folder;
+        CHECK(orvika::settings::detail::can_create_file_beside(folder.path() / "orvika.ini"));
+        CHECK(fs::is_empty(folder.path()));
+        CHECK_FALSE(orvika::settings::detail::can_create_file_beside(folder.path() / "missing" / "orvika.ini"));
+        CHECK(fs::is_empty(folder.path()));
+    }
+
+#ifndef _WIN32
+    TEST_CASE("the user's settings folder follows the base directory rules")
+    {
+        const struct {
+            const char* name;
+            std::optional<std::string> config_home;
+            std::optional<std::string> home;
+            std::string expected;
+        } cases[] = {
+            {"XDG_CONFIG_HOME set", "/srv/cfg", "/home/u", "/srv/cfg"},
+            {"XDG_CONFIG_HOME unset", std::nullopt, "/home/u", "/home/u/.config"},
+            {"XDG_CONFIG_HOME empty", "", "/home/u", "/home/u/.config"},
+            {"XDG_CONFIG_HOME relative, which the rules ignore", "cfg", "/home/u", "/home/u/.config"},
+        };
+        for (const auto& c : cases) {
+            const std::string name = c.name;
+            CAPTURE(name);
+            const EnvOverride config_home("XDG_CONFIG_HOME", c.config_home);
+            const EnvOverride home("HOME", c.home);
+            CHECK(orvika::settings::detail::user_config_folder() == fs::path(c.expected));
+        }
+    }
+#else
+    TEST_CASE("the user's settings folder is the application data folder")
+    {
+        {
+            const EnvOverride app_data("APPDATA", "C:\\Users\\u\\AppData\\Roaming");
+            CHECK(orvika::settings::detail::user_config_folder() == fs::path(L"C:\\Users\\u\\AppData\\Roaming"));
+        }
+        // Without the variable the system names the folder itself.
+        const EnvOverride app_data("APPDATA", std::nullopt);
+        const auto folder = orvika::settings::detail::user_config_folder();
+        CHECK(folder.is_absolute());
+    }
+#endif
 }
