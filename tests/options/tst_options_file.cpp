@@ -11,6 +11,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include <filesystem>
+
 using namespace Qt::StringLiterals;
 using orvika::testing::LocalTestSite;
 using orvika::testing::MessageBoxWatcher;
@@ -134,6 +136,26 @@ private slots:
         QTest::newRow("credentials as written, plain password, Cyrillic login")
             << QByteArray("[login]\r\nlogin=\" \xC8\xE2\xE0\xED \"\r\npasswd=hunter2\r\n")
             << state(QByteArray(lowest) + "login=[ Иван ];passwd=[hunter2];cur=[ Иван ][hunter2]") << QString();
+        // Files edited by hand for the Windows reader read the same here.
+        const QByteArray wholeFile = "[form1]|left=40|top=30|[login]|login=bob|passwd=hunter2|[url]|"
+                                     "url=https://site.example/|[timers]|1=500|2=600|3=700|[work]|auto=0|";
+        const QByteArray wholeState = "pos=40,30;login=[bob];passwd=[hunter2];url=https://site.example/;"
+                                      "delays=500/500,600/600,700/700;cur=[bob][hunter2]";
+        QTest::newRow("lines ending CR alone") << QByteArray(wholeFile).replace('|', "\r") << state(wholeState)
+                                               << QString();
+        QTest::newRow("lines ending CR CR LF, no CR in any value")
+            << QByteArray(wholeFile).replace('|', "\r\r\n") << state(wholeState) << QString();
+        QTest::newRow("a CR inside the url value ends it")
+            << QByteArray("[url]\r\nurl=https://site.example/\rpath\r\n")
+            << state(QByteArray(lowest) + "url=https://site.example/") << QString();
+        QTest::newRow("headers with blanks inside the brackets, a comment after them, or no ]")
+            << QByteArray("[ login ] ; by hand\r\nlogin=bob\r\n[\tform1\r\nleft=40\r\n[work]x]\r\nauto=1\r\n")
+            << state(QByteArray(lowest) + "pos=40,47;login=[bob];cur=[bob][];auto=1;started=1") << QString();
+        QTest::newRow("vertical tabs around a key and its value")
+            << QByteArray("[login]\r\n\vlogin\v=\vbob\v\r\n")
+            << state(QByteArray(lowest) + "login=[bob];cur=[bob][]") << QString();
+        QTest::newRow("a NUL ends a number") << "[form1]\r\nleft=ab\0cd\r\n"_ba << kDesignState
+                                            << u"'ab' is not a valid integer value."_s;
         QTest::newRow("url with equals signs")
             << QByteArray("[url]\r\nurl=https://site.example/?a=1&b=2\r\n")
             << state(QByteArray(lowest) + "url=https://site.example/?a=1&b=2") << QString();
@@ -187,6 +209,9 @@ private slots:
         QCOMPARE(form->e_login->text(), u"  Иван\t"_s); // the box keeps what was typed
         QCOMPARE(form->Timer_login->interval(), 450);
         QVERIFY(!form->Timer_vhod->isArmed()); // saving starts nothing
+        // A new file is its owner's alone: it holds the login.
+        QCOMPARE(std::filesystem::status(iniPath().toStdString()).permissions(),
+                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
         // The next start reads it all back.
         form->move(15, 47);
@@ -201,6 +226,78 @@ private slots:
         m_form.reset();
         QVERIFY(cur_login.isEmpty());
         QVERIFY(cur_passwd.isEmpty());
+    }
+
+    void saving_rewritesAHandEditedFileInPlace_data()
+    {
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::newRow("CR alone") << QByteArray("\r");
+        QTest::newRow("CR CR LF") << QByteArray("\r\r\n");
+        QTest::newRow("LF") << QByteArray("\n");
+    }
+
+    void saving_rewritesAHandEditedFileInPlace()
+    {
+        QFETCH(QByteArray, lineEnd);
+        const QByteArray before = "[form1]|top=30|left=40|[url]|url=https://site.example/|[login]|login=bob|"
+                                  "passwd=hunter2|[work]|auto=0|[timers]|1=500|2=600|3=700|";
+        writeIni(QByteArray(before).replace('|', lineEnd));
+        TaForm1* form = openWindow();
+        form->e_login->setText(u"alice"_s);
+        MessageBoxWatcher boxes;
+
+        form->BitBtn1->click();
+
+        // Every value line is rewritten where it stood, ending CR LF; the headers keep their
+        // own line ends, and no second set of sections follows the first.
+        QCOMPARE(boxes.texts(), QStringList{u"Записано"_s});
+        const QString end = QRegularExpression::escape(QString::fromLatin1(lineEnd));
+        const QRegularExpression layout(u"^\\[form1\\]<end>top=30\r\nleft=40\r\n\\[url\\]<end>"
+                                        "url=https://site\\.example/\r\n\\[login\\]<end>login=alice\r\n"
+                                        "passwd=v1:[A-Za-z0-9+/=]+\r\n\\[work\\]<end>auto=0\r\n\\[timers\\]<end>"
+                                        "1=500\r\n2=600\r\n3=700\r\n$"_s.replace(u"<end>"_s, end));
+        const QByteArray after = readIni();
+        QVERIFY2(layout.match(QString::fromLatin1(after)).hasMatch(), after.toPercentEncoding().constData());
+        openWindow();
+        QCOMPARE(cur_login, u"alice"_s);
+        QCOMPARE(cur_passwd, u"hunter2"_s);
+    }
+
+    void saving_refusesAPasswordTooLongForTheFile_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("fits");
+        // Protected, n bytes take 3 + 4 * ceil((n + 40) / 3) characters: 2047 for 1493.
+        QTest::newRow("the longest that fits") << 1493 << true;
+        QTest::newRow("one byte more") << 1494 << false;
+        QTest::newRow("far too long") << 3000 << false;
+    }
+
+    void saving_refusesAPasswordTooLongForTheFile()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, fits);
+        const QByteArray before = "[login]\r\nlogin=old\r\npasswd=oldpw\r\n";
+        writeIni(before);
+        TaForm1* form = openWindow();
+        const QString password(length, u'ж');
+        form->e_passwd->setText(password);
+        MessageBoxWatcher boxes;
+
+        form->BitBtn1->click();
+
+        if (!fits) {
+            QCOMPARE(boxes.texts(), QStringList{u"Пароль слишком длинный для файла настроек. Ничего не записано."_s});
+            QCOMPARE(boxes.boxes.constFirst().icon, QMessageBox::Critical);
+            QCOMPARE(readIni(), before);
+            QCOMPARE(cur_passwd, u"oldpw"_s);
+            return;
+        }
+        QCOMPARE(boxes.texts(), QStringList{u"Записано"_s});
+        orvika::automation::wipeCredentials();
+        form = openWindow();
+        QCOMPARE(form->e_passwd->text(), password);
+        QCOMPARE(cur_passwd, password);
     }
 
     void saving_protectsAPasswordThatWasStoredPlain()
