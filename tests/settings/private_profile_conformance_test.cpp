@@ -70,7 +70,8 @@ const LookupCase lookup_cases[] = {
     {"a default of blanks only", "[form1]\r\n", "url", "url", "   ", "",
      "as above: Wine keeps the first of the blanks"},
     {"a default with a tab among its trailing blanks", "[form1]\r\n", "url", "url", "abc \t ", "abc",
-     "our blanks are spaces and tabs, for defaults as for values; Wine removes only spaces from a default "
+     "our blanks are spaces, tabs and vertical tabs, for defaults as for values; Wine removes only spaces from a "
+     "default "
      "(it stops at the tab)"},
     {"a missing key with the default 0", "[form1]\r\nleft=5\r\n", "form1", "top", "0", "0"},
     {"a missing section", "[form1]\r\nleft=5\r\n", "timers", "1", "0", "0"},
@@ -105,17 +106,26 @@ const LookupCase lookup_cases[] = {
     // Line ends.
     {"LF line ends", "[form1]\ntop=7\nleft=8", "form1", "left", "0", "8"},
     {"a last line without a line end", "[form1]\r\ntop=7", "form1", "top", "0", "7"},
+    {"CR line ends", "[form1]\rtop=7\rleft=8\r", "form1", "left", "0", "8"},
+    {"CR CR LF line ends", "[form1]\r\r\ntop=7\r\r\nleft=8\r\r\n", "form1", "top", "0", "7"},
+    {"a CR inside a value", "[url]\r\nurl=ab\rcd\r\n", "url", "url", " ", "ab"},
+
+    // Blanks beyond space and tab, and a NUL.
+    {"vertical tabs around key and value", "[form1]\r\n\vtop\v=\v47\v\r\n", "form1", "top", " ", "47"},
+    {"a NUL inside a value", std::string("[form1]\r\nleft=ab\0cd\r\n", 21), "form1", "left", " ", "ab"},
+
+    // Header forms.
+    {"a header followed by a comment", "[form1] ; window\r\ntop=5\r\n", "form1", "top", "0", "5"},
+    {"blanks inside the brackets", "[ form1 ]\r\ntop=5\r\n", "form1", "top", "0", "5"},
+    {"a header with a second ]", "[a]b]\r\nk=5\r\n", "a", "k", "0", "5"},
+    {"a header without its closing bracket", "[form1\r\ntop=5\r\n", "form1", "top", "0", "5",
+     "Windows takes the rest of the line as the section's name; Wine rejects the header and answers the "
+     "default"},
 
     // Lines the rules do not count as headers or value lines.
-    {"a header without its closing bracket", "[form1\r\ntop=5\r\n", "form1", "top", "0", "0"},
     {"a line naming the key without =", "[form1]\r\ntop\r\ntop=5\r\n", "form1", "top", "0", "5",
      "our rules pass over a line without \"=\"; Wine takes it for the key with no value, which hides the "
      "later top=5, and answers the default"},
-    {"a header followed by a comment", "[form1] ; window\r\ntop=5\r\n", "form1", "top", "0", "0",
-     "a header is \"[name]\" on a line of its own in our rules; Wine ends the name at the \"]\" and "
-     "ignores the rest of the line"},
-    {"blanks inside the brackets", "[ form1 ]\r\ntop=5\r\n", "form1", "top", "0", "0",
-     "our section names are matched as written between the brackets; Wine drops the blanks around them"},
     {"a UTF-8 byte-order mark before the first header", "\xEF\xBB\xBF[form1]\r\ntop=5\r\n", "form1", "top",
      "0", "0", "the file is code page 1251 without a byte-order mark; Wine recognises the mark and reads the "
      "file as UTF-8"},
