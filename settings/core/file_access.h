@@ -5,6 +5,7 @@
 // are the same everywhere.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,11 @@ namespace orvika::settings::detail {
 
 // The file's bytes, or nullopt when it cannot be read.
 [[nodiscard]] std::optional<std::string> read_file_bytes(const std::filesystem::path& file);
+
+// Hands the file's bytes to the sink in pieces of a small buffer's size, until
+// the end or until the sink answers false. False when the file cannot be read.
+[[nodiscard]] bool read_file_pieces(const std::filesystem::path& file,
+                                    const std::function<bool(std::string_view piece)>& sink);
 
 // Replaces the file's content with bytes in one step: readers see the old
 // content or the new one, never a mix, even when the process dies or the disk

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -143,6 +144,25 @@ std::optional<std::string> read_file_bytes(const fs::path& file)
             return bytes;
         }
         filled += static_cast<std::size_t>(got);
+    }
+}
+
+bool read_file_pieces(const fs::path& file, const std::function<bool(std::string_view piece)>& sink)
+{
+    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const auto got = ::read(fd.get(), buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0 || !sink(std::string_view(buffer.data(), static_cast<std::size_t>(got))))
+            return true;
     }
 }
 

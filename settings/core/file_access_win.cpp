@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <windows.h>
 
@@ -192,6 +193,23 @@ std::optional<std::string> read_file_bytes(const fs::path& file)
             return bytes;
         }
         filled += got;
+    }
+}
+
+bool read_file_pieces(const fs::path& file, const std::function<bool(std::string_view piece)>& sink)
+{
+    // Shared every way, as read_file_bytes.
+    const Handle handle(::CreateFileW(file.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.valid())
+        return false;
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(handle.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+            return false;
+        if (got == 0 || !sink(std::string_view(buffer.data(), got)))
+            return true;
     }
 }
 

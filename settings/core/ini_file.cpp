@@ -14,10 +14,11 @@ std::optional<std::string> IniFile::read(std::string_view section, std::string_v
 {
     if (!detail::regular_file_exists(file_))
         return std::nullopt;
-    // A file that exists but cannot be read holds no keys: reading has no
-    // error of its own, so the default stands in.
-    const auto content = detail::read_file_bytes(file_).value_or(std::string());
-    if (auto value = find_ini_value(content, section, key))
+    // Read through a small buffer, so that a large file costs no more memory
+    // than its longest line. A file that exists but cannot be read holds no
+    // keys: reading has no error of its own, so the default stands in.
+    const auto read_pieces = [this](const IniPieceSink& sink) { return detail::read_file_pieces(file_, sink); };
+    if (auto value = find_ini_value(read_pieces, section, key))
         return value;
     while (!default_value.empty()
            && (default_value.back() == ' ' || default_value.back() == '\t' || default_value.back() == '\v'))

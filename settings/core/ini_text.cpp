@@ -13,10 +13,16 @@ constexpr std::string_view line_end = "\r\n";
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
 
-std::string_view trim_blanks(std::string_view text)
+std::string_view trim_leading_blanks(std::string_view text)
 {
     while (!text.empty() && is_blank(text.front()))
         text.remove_prefix(1);
+    return text;
+}
+
+std::string_view trim_blanks(std::string_view text)
+{
+    text = trim_leading_blanks(text);
     while (!text.empty() && is_blank(text.back()))
         text.remove_suffix(1);
     return text;
@@ -109,6 +115,16 @@ std::optional<ValueLine> value_line(std::string_view text)
     return ValueLine{key, text.substr(eq + 1)};
 }
 
+// Where the first line break of the text is, or npos.
+std::size_t find_line_break(std::string_view text) noexcept
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || text[i] == '\r')
+            return i;
+    }
+    return std::string_view::npos;
+}
+
 std::string delivered_value(std::string_view raw)
 {
     auto value = trim_blanks(raw);
@@ -128,30 +144,135 @@ void append_entry_line(std::string& out, std::string_view key, std::string_view 
     out += line_end;
 }
 
+// Looks one value up in lines handed to it one at a time, in order.
+class Lookup final {
+public:
+    Lookup(std::string_view section, std::string_view key) : section_(section), key_(trim_blanks(key)) {}
+
+    // Takes the next line's text, without its line end. False once the
+    // answer is known and no later line can change it.
+    bool take(std::string_view text)
+    {
+        if (const auto name = header_name(text)) {
+            // Only the first section of that name counts.
+            if (inside_)
+                return false;
+            inside_ = names_match(*name, section_);
+            return true;
+        }
+        if (!inside_)
+            return true;
+        if (const auto entry = value_line(text); entry && names_match(entry->key, key_)) {
+            value_ = delivered_value(entry->raw_value);
+            return false;
+        }
+        return true;
+    }
+
+    // Whether the rest of a line that begins with `start` (its leading
+    // blanks already dropped) is needed: "keep" for a header or the key's own
+    // line, "drop" for a line that cannot change the answer, "undecided" while
+    // the start cannot tell yet. `checked` is how much of start an earlier
+    // call already found without an "=".
+    enum class Rest { undecided, keep, drop };
+    [[nodiscard]] Rest rest_of_line(std::string_view start, std::size_t checked) const
+    {
+        if (start.empty())
+            return Rest::undecided;
+        if (start.front() == '[')
+            return Rest::keep;
+        if (!inside_)
+            return Rest::drop;
+        const auto eq = start.find('=', checked);
+        if (eq == std::string_view::npos)
+            return Rest::undecided;
+        return names_match(trim_blanks(start.substr(0, eq)), key_) ? Rest::keep : Rest::drop;
+    }
+
+    [[nodiscard]] bool wanted() const noexcept { return !key_.empty(); }
+    [[nodiscard]] std::optional<std::string> take_result() { return std::move(value_); }
+
+private:
+    std::string_view section_;
+    std::string_view key_;
+    bool inside_ = false;
+    std::optional<std::string> value_;
+};
+
 } // namespace
 
 std::optional<std::string> find_ini_value(std::string_view content, std::string_view section, std::string_view key)
 {
-    key = trim_blanks(key);
-    if (key.empty())
+    Lookup lookup(section, key);
+    if (!lookup.wanted())
         return std::nullopt;
     LineWalk walk(content);
     Line line;
-    bool inside = false;
-    while (walk.next(line)) {
-        if (const auto name = header_name(line.text)) {
-            // Only the first section of that name counts.
-            if (inside)
-                return std::nullopt;
-            inside = names_match(*name, section);
-            continue;
-        }
-        if (!inside)
-            continue;
-        if (const auto entry = value_line(line.text); entry && names_match(entry->key, key))
-            return delivered_value(entry->raw_value);
+    while (walk.next(line) && lookup.take(line.text)) {
     }
-    return std::nullopt;
+    return lookup.take_result();
+}
+
+std::optional<std::string> find_ini_value(const std::function<bool(const IniPieceSink&)>& read_pieces,
+                                          std::string_view section, std::string_view key)
+{
+    Lookup lookup(section, key);
+    if (!lookup.wanted())
+        return std::nullopt;
+    // Reading needs no line ends told apart: every CR or LF ends a line, and
+    // the empty lines between the two bytes of a CR LF are passed over anyway.
+    // A line that goes on into the next piece is kept only as long as it may
+    // matter, and without its leading blanks, which no rule looks at; so only
+    // a header or the wanted key's own line can grow as long as it is.
+    std::string partial; // the start of a line that goes on in the next piece
+    auto rest = Lookup::Rest::undecided;
+    std::size_t checked = 0;
+    bool more = true;
+    const bool read = read_pieces([&](std::string_view piece) {
+        while (more && !piece.empty()) {
+            // Empty lines are common (a blank line is two of them) and can
+            // never matter, so a run of line breaks goes in one step.
+            if (partial.empty() && rest == Lookup::Rest::undecided && (piece.front() == '\r' || piece.front() == '\n')) {
+                std::size_t breaks = 1;
+                while (breaks < piece.size() && (piece[breaks] == '\r' || piece[breaks] == '\n'))
+                    ++breaks;
+                piece.remove_prefix(breaks);
+                continue;
+            }
+            const auto at = find_line_break(piece);
+            const bool ends = at != std::string_view::npos;
+            auto part = piece.substr(0, at);
+            if (rest != Lookup::Rest::drop) {
+                if (partial.empty())
+                    part = trim_leading_blanks(part);
+                if (partial.empty() && ends) {
+                    more = lookup.take(part);
+                } else {
+                    partial += part;
+                    if (ends) {
+                        more = lookup.take(partial);
+                    } else if (rest == Lookup::Rest::undecided) {
+                        rest = lookup.rest_of_line(partial, checked);
+                        checked = partial.size();
+                        if (rest == Lookup::Rest::drop)
+                            partial.clear();
+                    }
+                }
+            }
+            if (!ends)
+                return true;
+            partial.clear();
+            rest = Lookup::Rest::undecided;
+            checked = 0;
+            piece.remove_prefix(at + 1);
+        }
+        return more;
+    });
+    if (!read)
+        return std::nullopt;
+    if (more && rest != Lookup::Rest::drop && !partial.empty())
+        lookup.take(partial);
+    return lookup.take_result();
 }
 
 bool is_valid_ini_section(std::string_view section) noexcept

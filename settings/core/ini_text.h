@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +24,8 @@ namespace orvika::settings {
 // Names match without regard to letter case (ASCII and code page 1251
 // letters). When a section or a key appears twice, the first one counts.
 //
-// Every function here takes time in proportion to the content and keeps no
-// copy of it, so that even a huge file costs one pass per value.
+// Every function here takes time in proportion to the content, so that even
+// a huge file costs one pass per value.
 
 // The most bytes of a value that a read delivers; longer values are cut.
 inline constexpr std::size_t max_ini_value_length = 2047;
@@ -36,6 +37,15 @@ inline constexpr std::size_t max_ini_value_length = 2047;
 // bytes. It never holds a CR, an LF or a NUL.
 [[nodiscard]] std::optional<std::string> find_ini_value(
     std::string_view content, std::string_view section, std::string_view key);
+
+// The same over content that arrives in pieces of any size, so that a file
+// can be read through a small buffer: read_pieces hands each piece in turn to
+// the sink it is given, stops when the sink answers false, and itself answers
+// false when the content cannot be read (which then holds nothing). Memory
+// beyond the pieces is the longest line, kept only while a line spans pieces.
+using IniPieceSink = std::function<bool(std::string_view piece)>;
+[[nodiscard]] std::optional<std::string> find_ini_value(
+    const std::function<bool(const IniPieceSink&)>& read_pieces, std::string_view section, std::string_view key);
 
 // The names and values that a write can store so that a read gives them back
 // as they are: no line breaks or NUL bytes anywhere; a section name that is

@@ -119,7 +119,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view key = parts.size() > 2 ? parts[2] : "url";
     const std::string_view value = parts.size() > 3 ? parts[3] : "value";
 
-    if (const auto found = find_ini_value(content, section, key); found && found->size() > max_ini_value_length)
+    const auto found = find_ini_value(content, section, key);
+    if (found && found->size() > max_ini_value_length)
+        std::abort();
+    // Read in pieces, the way a file is read, the answer is the same.
+    const std::size_t piece_size = 1 + size % 5;
+    const auto in_pieces = [&](const IniPieceSink& sink) {
+        for (std::size_t at = 0; at < content.size(); at += piece_size) {
+            if (!sink(content.substr(at, piece_size)))
+                break;
+        }
+        return true;
+    };
+    if (find_ini_value(in_pieces, section, key) != found)
         std::abort();
 
     if (!is_valid_ini_section(section) || !is_valid_ini_key(key) || !is_valid_ini_value(value))

@@ -203,6 +203,29 @@ TEST_SUITE("ini_file")
         }
     }
 
+    TEST_CASE("a value read through pieces of any size is the value read whole")
+    {
+        for (const auto& c : ini_cases) {
+            if (c.call != Call::load || !c.before)
+                continue;
+            const std::string name = c.name;
+            CAPTURE(name);
+            const std::string_view content = *c.before;
+            for (const std::size_t size : {1, 2, 3, 7}) {
+                CAPTURE(size);
+                const auto in_pieces = [&](const orvika::settings::IniPieceSink& sink) {
+                    for (std::size_t at = 0; at < content.size(); at += size) {
+                        if (!sink(content.substr(at, size)))
+                            break;
+                    }
+                    return true;
+                };
+                CHECK(orvika::settings::find_ini_value(in_pieces, c.section, c.key)
+                      == orvika::settings::find_ini_value(content, c.section, c.key));
+            }
+        }
+    }
+
     TEST_CASE("names and values that a read would not give back as they are cannot be written")
     {
         const struct {
