@@ -117,7 +117,8 @@ const LookupCase lookup_cases[] = {
     // Header forms.
     {"a header followed by a comment", "[form1] ; window\r\ntop=5\r\n", "form1", "top", "0", "5"},
     {"blanks inside the brackets", "[ form1 ]\r\ntop=5\r\n", "form1", "top", "0", "5"},
-    {"a header with a second ]", "[a]b]\r\nk=5\r\n", "a", "k", "0", "5"},
+    {"a header with a second ]", "[a]b]\r\nk=5\r\n", "a", "k", "0", "5",
+     "Windows ends the name at the first \"]\"; Wine ends it at the last one and names the section \"a]b\""},
     {"a header without its closing bracket", "[form1\r\ntop=5\r\n", "form1", "top", "0", "5",
      "Windows takes the rest of the line as the section's name; Wine rejects the header and answers the "
      "default"},
