@@ -39,7 +39,8 @@ class SettingsLoader final
 public:
     using FileLocator = std::function<std::filesystem::path()>;
 
-    // The locator defaults to the file beside the running executable.
+    // The locator defaults to settings_file_path(): beside the executable, or in the user's
+    // config folder for an installed copy.
     explicit SettingsLoader(OptionsControls controls, FileLocator locateFile = {});
 
     void load();
