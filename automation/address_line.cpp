@@ -33,6 +33,13 @@ void AddressLine::setUrl(const QUrl& url)
     m_protection->setText(url.scheme() == u"https"_s ? u"защищено"_s : u"не защищено"_s);
 }
 
+void AddressLine::setFailedUrl(const QUrl& url)
+{
+    m_address->setText(url.toDisplayString());
+    m_address->setCursorPosition(0);
+    m_protection->setText(u"не защищено"_s);
+}
+
 QString AddressLine::address() const
 {
     return m_address->text();

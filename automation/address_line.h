@@ -20,6 +20,8 @@ public:
     explicit AddressLine(QWidget* parent = nullptr);
 
     void setUrl(const QUrl& url);
+    // An address whose page did not load: shown, and never as protected.
+    void setFailedUrl(const QUrl& url);
 
     QString address() const;
     // "защищено" or "не защищено".

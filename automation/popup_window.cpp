@@ -3,6 +3,7 @@
 #include "address_line.h"
 
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
 using namespace Qt::StringLiterals;
@@ -26,8 +27,15 @@ PopupWindow::PopupWindow(QWebEngineProfile* profile, SilentPage::WindowOpener op
 
     connect(page(), &QWebEnginePage::titleChanged, this, &PopupWindow::updateCaption);
     connect(page(), &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-        m_addressLine->setUrl(url);
+        // The program's own page about a refused certificate has no address of its own: the
+        // line keeps the address that failed.
+        if (url.scheme() != u"data"_s)
+            m_addressLine->setUrl(url);
         updateCaption();
+    });
+    connect(page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& loading) {
+        if (loading.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+            m_addressLine->setFailedUrl(loading.url());
     });
     connect(page(), &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
     connect(page(), &QWebEnginePage::geometryChangeRequested, this, [this](const QRect& geometry) {

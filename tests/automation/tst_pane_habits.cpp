@@ -349,6 +349,8 @@ private slots:
 
     void spelling_marksAMisspelledRussianWord_notACorrectOne()
     {
+        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DICTIONARIES_PATH"))
+            QSKIP("this build has no spelling dictionaries");
         m_site.setPage(u"/spell"_s,
                        "<meta charset=utf-8><textarea id=good spellcheck=true rows=2 cols=30></textarea><br>"
                        "<textarea id=bad spellcheck=true rows=2 cols=30></textarea>");
@@ -384,8 +386,16 @@ private slots:
         QCOMPARE(misspelledAt(good), QString());
     }
 
+    void certificateError_showsAPageThatSaysWhy_data()
+    {
+        QTest::addColumn<bool>("separateWindow");
+        QTest::newRow("in the pane") << false;
+        QTest::newRow("in a separate window") << true;
+    }
+
     void certificateError_showsAPageThatSaysWhy()
     {
+        QFETCH(bool, separateWindow);
         QFile certificate(QStringLiteral(ORVIKA_TEST_DATA) + u"/untrusted-certificate.pem"_s);
         QFile key(QStringLiteral(ORVIKA_TEST_DATA) + u"/untrusted-key.pem"_s);
         QVERIFY(certificate.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
@@ -395,16 +405,36 @@ private slots:
         QSslServer server;
         server.setSslConfiguration(tls);
         QVERIFY(server.listen(QHostAddress::LocalHost));
+        const QUrl address(u"https://127.0.0.1:%1/account/"_s.arg(server.serverPort()));
 
         Browser browser(m_site);
-        const QUrl address(u"https://127.0.0.1:%1/account/"_s.arg(server.serverPort()));
-        browser.pane->navigate(address.toString());
-        const QString text = u"const p = document.getElementById('certificate-error'); return p ? p.textContent : '';"_s;
-        QTRY_VERIFY_WITH_TIMEOUT(!browser.read(text).toString().isEmpty(), kPageTimeoutMs);
-        const QString shown = browser.read(text).toString();
+        QWebEngineView* view = browser.pane;
+        orvika::automation::PopupWindow* popup = nullptr;
+        if (separateWindow) {
+            m_site.setPage(u"/to-https"_s, QByteArray("<a target=_blank href=") + address.toEncoded() + "> go</a>");
+            QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/to-https"_s)));
+            QVERIFY(runStepAndWait(*browser.pane, u"dom.click(dom.item(dom.elements('a'), 0));"_s).ok);
+            QTRY_COMPARE_WITH_TIMEOUT(browser.pane->popupWindows().size(), 1, kPageTimeoutMs);
+            popup = browser.pane->popupWindows().constFirst();
+            view = popup->view();
+        } else {
+            browser.pane->navigate(address.toString());
+        }
+
+        QString shown;
+        const auto readShown = [&] {
+            view->page()->runJavaScript(u"(p => p ? p.textContent : '')(document.getElementById('certificate-error'))"_s,
+                                        [&shown](const QVariant& text) { shown = text.toString(); });
+            return !shown.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readShown(), kPageTimeoutMs);
         const QString prefix = u"Не удалось открыть %1: сертификат сайта не принят ("_s.arg(address.toString());
         QVERIFY2(shown.startsWith(prefix) && shown.endsWith(u")."_s) && shown.size() > prefix.size() + 2,
                  qPrintable(shown));
+        if (popup) {
+            QCOMPARE(popup->addressLine()->address(), address.toString());
+            QCOMPARE(popup->addressLine()->protection(), u"не защищено"_s);
+        }
     }
 };
 
