@@ -421,13 +421,16 @@ private slots:
             browser.pane->navigate(address.toString());
         }
 
-        QString shown;
-        const auto readShown = [&] {
+        // Each read answers later, perhaps after the test has moved on: it writes to a shared
+        // string, never to one on the stack.
+        const auto latest = std::make_shared<QString>();
+        const auto readShown = [view, latest] {
             view->page()->runJavaScript(u"(p => p ? p.textContent : '')(document.getElementById('certificate-error'))"_s,
-                                        [&shown](const QVariant& text) { shown = text.toString(); });
-            return !shown.isEmpty();
+                                        [latest](const QVariant& text) { *latest = text.toString(); });
+            return !latest->isEmpty();
         };
         QTRY_VERIFY_WITH_TIMEOUT(readShown(), kPageTimeoutMs);
+        const QString shown = *latest;
         const QString prefix = u"Не удалось открыть %1: сертификат сайта не принят ("_s.arg(address.toString());
         QVERIFY2(shown.startsWith(prefix) && shown.endsWith(u")."_s) && shown.size() > prefix.size() + 2,
                  qPrintable(shown));
