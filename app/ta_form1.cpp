@@ -255,9 +255,7 @@ void TaForm1::buildPaneHabits(QWebEngineProfile* profile)
     m_paneStore = PaneStore::forProfile(*profile, this);
     m_notifications = new orvika::app::DesktopNotifications(this);
     enableSpelling(profile);
-    new PaneHabits(wb, isSite, m_paneStore, [this](const QString& origin, const QString& what) {
-        return orvika::app::askPermission(this, origin, what);
-    });
+    new PaneHabits(wb, isSite, m_paneStore, &orvika::app::askPermission);
     new SiteNotifications(
         profile, isSite,
         [this](const QString& title, const QString& text, std::function<void()> onClick) {

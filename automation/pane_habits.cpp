@@ -7,7 +7,7 @@
 
 namespace orvika::automation {
 
-PaneHabits::PaneHabits(BrowserPane* pane, SitePredicate isSite, PaneStore* store, PermissionPolicy::Question ask)
+PaneHabits::PaneHabits(BrowserPane* pane, SitePredicate isSite, PaneStore* store, Question ask)
     : QObject(pane)
     , m_isSite(std::move(isSite))
     , m_store(store)
@@ -20,7 +20,10 @@ PaneHabits::PaneHabits(BrowserPane* pane, SitePredicate isSite, PaneStore* store
 void PaneHabits::equip(QWebEngineView* view)
 {
     new PaneKeys(view, m_store);
-    new PermissionPolicy(view->page(), m_isSite, m_store, m_ask);
+    // The question stands over the window whose page asks.
+    new PermissionPolicy(view->page(), m_isSite, m_store, [ask = m_ask, view](const QString& origin, const QString& what) {
+        return ask(view->window(), origin, what);
+    });
     new CertificateErrorPage(view->page());
 }
 

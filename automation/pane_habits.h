@@ -6,6 +6,7 @@
 #include <QObject>
 
 class QWebEngineView;
+class QWidget;
 
 namespace orvika::automation {
 
@@ -21,7 +22,10 @@ class PaneHabits final : public QObject
     Q_DISABLE_COPY_MOVE(PaneHabits)
 
 public:
-    PaneHabits(BrowserPane* pane, SitePredicate isSite, PaneStore* store, PermissionPolicy::Question ask);
+    // Asks the user, in a box over `window`, whether `origin` may have `what`.
+    using Question = std::function<bool(QWidget* window, const QString& origin, const QString& what)>;
+
+    PaneHabits(BrowserPane* pane, SitePredicate isSite, PaneStore* store, Question ask);
 
     // Gives one browser view the same habits; the pane's separate windows get them by
     // themselves.
@@ -30,7 +34,7 @@ public:
 private:
     SitePredicate m_isSite;
     PaneStore* m_store;
-    PermissionPolicy::Question m_ask;
+    Question m_ask;
 };
 
 } // namespace orvika::automation

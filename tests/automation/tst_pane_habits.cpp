@@ -36,6 +36,7 @@ namespace {
 
 struct Question
 {
+    QWidget* window;
     QString origin;
     QString what;
 };
@@ -60,8 +61,8 @@ struct Browser
         const auto isSite = [home](const QUrl& url) {
             return url.scheme() == home.scheme() && url.host() == home.host() && url.port() == home.port();
         };
-        habits = new PaneHabits(pane, isSite, store, [this, answer](const QString& origin, const QString& what) {
-            questions.append({origin, what});
+        habits = new PaneHabits(pane, isSite, store, [this, answer](QWidget* over, const QString& origin, const QString& what) {
+            questions.append({over, origin, what});
             return answer;
         });
         window.resize(800, 600);
@@ -325,6 +326,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(browser.pane->title(), expected, kPageTimeoutMs);
             QCOMPARE(browser.questions.size(), 1);
             QCOMPARE(browser.questions.constFirst().what, u"показывать уведомления"_s);
+            QCOMPARE(browser.questions.constFirst().window, &browser.window);
             QCOMPARE(browser.questions.constFirst().origin, u"http://127.0.0.1:%1"_s.arg(m_site.port()));
             QVERIFY(QFile::exists(QDir(folder).filePath(PaneStore::kFileName.toString())));
         }
