@@ -20,10 +20,11 @@ PaneKeys::PaneKeys(QWebEngineView* view, PaneStore* store)
     , m_findBox(new FindBox(view))
 {
     // The keys count wherever the focus is inside the view: in the page, or in the find box.
-    const auto bind = [this](std::initializer_list<QKeySequence> keys, auto action) {
+    // A held zoom key goes on zooming, as in a browser; a held reload key reloads once.
+    const auto bind = [this](std::initializer_list<QKeySequence> keys, auto action, bool repeats = false) {
         for (const QKeySequence& key : keys) {
             auto* shortcut = new QShortcut(key, m_view, action, Qt::WidgetWithChildrenShortcut);
-            shortcut->setAutoRepeat(false);
+            shortcut->setAutoRepeat(repeats);
         }
     };
     const auto pageAction = [this](QWebEnginePage::WebAction action) {
@@ -36,8 +37,8 @@ PaneKeys::PaneKeys(QWebEngineView* view, PaneStore* store)
     // Plus sits on the equals key of most layouts; the keypad has its own.
     bind({Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal, Qt::CTRL | Qt::SHIFT | Qt::Key_Plus,
           Qt::CTRL | Qt::SHIFT | Qt::Key_Equal},
-         [this] { m_zoom->zoomIn(); });
-    bind({Qt::CTRL | Qt::Key_Minus}, [this] { m_zoom->zoomOut(); });
+         [this] { m_zoom->zoomIn(); }, true);
+    bind({Qt::CTRL | Qt::Key_Minus}, [this] { m_zoom->zoomOut(); }, true);
     bind({Qt::CTRL | Qt::Key_0}, [this] { m_zoom->reset(); });
 
     // The page's own widget comes and goes with the renderer; watch each one the view gets.
