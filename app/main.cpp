@@ -1,5 +1,6 @@
 #include "browser_engine.h"
 #include "error_box.h"
+#include "spelling.h"
 #include "ta_form1.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    orvika::automation::useInstalledDictionaries();
     // The profile outlives the window and every page in it.
     QWebEngineProfile profile(u"orvika"_s);
     TaForm1 form(QUrl(QStringLiteral(ORVIKA_HOME_URL)), &profile);

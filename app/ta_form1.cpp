@@ -2,11 +2,17 @@
 
 #include "browser_pane.h"
 #include "credentials.h"
+#include "desktop_notifications.h"
 #include "error_box.h"
 #include "link_retargeting.h"
 #include "minimize_rule.h"
+#include "pane_habits.h"
+#include "pane_store.h"
+#include "permission_question.h"
 #include "settings_loader.h"
 #include "sign_in_sequence.h"
+#include "site_notifications.h"
+#include "spelling.h"
 #include "step_timer.h"
 #include "window_font.h"
 #include "window_rules.h"
@@ -98,6 +104,7 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLo
     buildTimers();
     buildAutomation();
     buildSettings(std::move(settingsFile));
+    buildPaneHabits(profile);
     setFocusOrder();
     PageControl1->setCurrentWidget(TabSheet2);
 
@@ -236,6 +243,35 @@ void TaForm1::buildSettings(SettingsFileLocator settingsFile)
     controls.siteAddressChanged = [this](const QString& address) { m_signIn->setSiteAddress(address); };
     controls.confirmSaved = [this] { orvika::app::showMessageBox(this, u"Записано"_s); };
     m_settings = std::make_unique<orvika::settings::SettingsLoader>(std::move(controls), std::move(settingsFile));
+}
+
+void TaForm1::buildPaneHabits(QWebEngineProfile* profile)
+{
+    // wired to the site's origin rule at merge
+    const auto isSite = [home = m_homeUrl](const QUrl& url) {
+        return url.scheme() == home.scheme() && url.host() == home.host() && url.port() == home.port();
+    };
+    using namespace orvika::automation;
+    m_paneStore = PaneStore::forProfile(*profile, this);
+    m_notifications = new orvika::app::DesktopNotifications(this);
+    enableSpelling(profile);
+    new PaneHabits(wb, isSite, m_paneStore, &orvika::app::askPermission);
+    new SiteNotifications(
+        profile, isSite,
+        [this](const QString& title, const QString& text, std::function<void()> onClick) {
+            m_notifications->show(title, text, std::move(onClick));
+        },
+        [this] { bringBrowserForward(); }, this);
+}
+
+void TaForm1::bringBrowserForward()
+{
+    // The user's click on the site's notification asks for the pane.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    PageControl1->setCurrentWidget(TabSheet1);
 }
 
 void TaForm1::setFocusOrder()

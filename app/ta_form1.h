@@ -19,6 +19,7 @@ class QWebEngineProfile;
 namespace orvika::automation {
 class BrowserPane;
 class LinkRetargeting;
+class PaneStore;
 class SignInSequence;
 class StepTimer;
 } // namespace orvika::automation
@@ -26,6 +27,10 @@ class StepTimer;
 namespace orvika::settings {
 class SettingsLoader;
 } // namespace orvika::settings
+
+namespace orvika::app {
+class DesktopNotifications;
+} // namespace orvika::app
 
 // The main window. It owns every control and timer for the life of the process and hands
 // each event to the handler named after the control and the event; the work behind the
@@ -47,6 +52,7 @@ public:
     const QUrl& homeUrl() const { return m_homeUrl; }
     orvika::automation::SignInSequence* signIn() const { return m_signIn; }
     orvika::automation::LinkRetargeting* linkRetargeting() const { return m_retargeting; }
+    orvika::app::DesktopNotifications* notifications() const { return m_notifications; }
 
     QTabWidget* PageControl1 = nullptr;
 
@@ -114,6 +120,8 @@ private:
     void buildTimers();
     void buildAutomation();
     void buildSettings(SettingsFileLocator settingsFile);
+    void buildPaneHabits(QWebEngineProfile* profile);
+    void bringBrowserForward();
     void setFocusOrder();
     void applyOuterSize();
     // Runs a handler the way an event does: an error that escapes it goes to the error box.
@@ -122,6 +130,8 @@ private:
     QUrl m_homeUrl;
     orvika::automation::SignInSequence* m_signIn = nullptr;
     orvika::automation::LinkRetargeting* m_retargeting = nullptr;
+    orvika::automation::PaneStore* m_paneStore = nullptr;
+    orvika::app::DesktopNotifications* m_notifications = nullptr;
     std::unique_ptr<orvika::settings::SettingsLoader> m_settings;
     bool m_outerSizeSettled = false;
 };

@@ -82,9 +82,9 @@ void BrowserPane::runStep(const QString& body, const QJsonObject& args, QObject*
                           });
 }
 
-QList<QWebEngineView*> BrowserPane::popupWindows() const
+QList<PopupWindow*> BrowserPane::popupWindows() const
 {
-    QList<QWebEngineView*> windows;
+    QList<PopupWindow*> windows;
     for (const QPointer<PopupWindow>& popup : m_popups) {
         if (popup)
             windows.append(popup.data());
@@ -104,6 +104,7 @@ QWebEnginePage* BrowserPane::openPopupWindow()
         return openPopupWindow();
     });
     m_popups.append(popup);
+    emit popupOpened(popup);
     popup->show();
     return popup->page();
 }

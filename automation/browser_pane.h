@@ -42,7 +42,7 @@ public:
     void runStep(const QString& body, const QJsonObject& args, QObject* context, StepCallback done);
 
     // The separate windows that the pages opened and that are still open.
-    QList<QWebEngineView*> popupWindows() const;
+    QList<PopupWindow*> popupWindows() const;
 
     // Where a download is saved; by default the standard save dialog asks the user.
     void setSaveLocationChooser(SaveLocationChooser chooser);
@@ -50,6 +50,8 @@ public:
 signals:
     // The keyboard focus came into the pane from another control of the same window.
     void entered();
+    // A page opened a separate window; it is shown and about to load its first page.
+    void popupOpened(orvika::automation::PopupWindow* window);
 
 private:
     QWebEnginePage* openPopupWindow();

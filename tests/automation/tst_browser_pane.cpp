@@ -3,6 +3,7 @@
 #include "gui_test_main.h"
 #include "local_test_site.h"
 #include "pane_waits.h"
+#include "popup_window.h"
 
 #include <QJsonArray>
 #include <QPushButton>

@@ -11,13 +11,15 @@ package=$(ls "$out"/orvika_*.deb)
 files=$(dpkg-deb -c "$package" | awk '{print $NF}')
 status=0
 for expected in ./usr/bin/orvika ./usr/share/applications/orvika.desktop \
-                ./usr/share/icons/hicolor/32x32/apps/orvika.png ./usr/share/icons/hicolor/256x256/apps/orvika.png; do
+                ./usr/share/icons/hicolor/32x32/apps/orvika.png ./usr/share/icons/hicolor/256x256/apps/orvika.png \
+                ./usr/share/orvika/qtwebengine_dictionaries/ru-RU.bdic ./usr/share/orvika/qtwebengine_dictionaries/en-US.bdic; do
     grep -qx "$expected" <<<"$files" || { echo "missing from the package: $expected"; status=1; }
 done
-unexpected=$(grep -v -e '/$' -e '^./usr/bin/orvika$' -e '^./usr/share/applications/' -e '^./usr/share/icons/' <<<"$files" || true)
+unexpected=$(grep -v -e '/$' -e '^./usr/bin/orvika$' -e '^./usr/share/applications/' -e '^./usr/share/icons/' \
+                   -e '^./usr/share/orvika/qtwebengine_dictionaries/[a-z][a-z]-[A-Z][A-Z]\.bdic$' <<<"$files" || true)
 [[ -z "$unexpected" ]] || { echo "unexpected in the package:"; echo "$unexpected"; status=1; }
 depends=$(dpkg-deb -f "$package" Depends)
-for dependency in libqt6webenginecore6 libqt6webenginecore6-bin libqt6widgets6 libsodium23 qt6-qpa-plugins; do
+for dependency in libqt6webenginecore6 libqt6webenginecore6-bin libqt6widgets6 libsodium23 libnotify4 qt6-qpa-plugins; do
     grep -q "\b$dependency\b" <<<"$depends" || { echo "not among the dependencies: $dependency ($depends)"; status=1; }
 done
 [[ $status -eq 0 ]] && echo "package $(basename "$package"): files and dependencies as expected"

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace orvika::app {
+
+// Asks, in a modal box with the program's title, whether the site at `origin` may have
+// `what`: "Разрешить" (the default, pressed by Enter) or "Запретить". True when allowed;
+// closing the box refuses.
+bool askPermission(QWidget* parent, const QString& origin, const QString& what);
+
+} // namespace orvika::app

@@ -1,0 +1,168 @@
+#include "desktop_notifications.h"
+#include "form_fixture.h"
+#include "gui_test_main.h"
+#include "local_test_site.h"
+#include "notification_recorder.h"
+#include "permission_policy.h"
+#include "permission_question.h"
+
+#include <QJsonArray>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWebEnginePage>
+
+using namespace Qt::StringLiterals;
+using orvika::testing::FormFixture;
+using orvika::testing::kPageTimeoutMs;
+using orvika::testing::LocalTestSite;
+using orvika::testing::NotificationRecorder;
+
+namespace {
+
+struct SeenBox
+{
+    QString caption;
+    QString text;
+    QStringList buttons;
+    QString defaultButton;
+};
+
+// Answers the next modal box with a key press, as the user would, remembering what it showed.
+class BoxAnswerer final : public QObject
+{
+public:
+    explicit BoxAnswerer(Qt::Key key)
+        : m_key(key)
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            SeenBox seen{box->windowTitle(), box->text(), {}, {}};
+            for (QAbstractButton* button : box->buttons())
+                seen.buttons << button->text();
+            if (box->defaultButton())
+                seen.defaultButton = box->defaultButton()->text();
+            boxes.append(seen);
+            QTest::keyClick(box, m_key);
+        });
+        m_poll.start(10);
+    }
+
+    QList<SeenBox> boxes;
+
+private:
+    Qt::Key m_key;
+    QTimer m_poll;
+};
+
+} // namespace
+
+class SiteNotificationsTest final : public QObject
+{
+    Q_OBJECT
+
+    LocalTestSite m_site;
+    std::unique_ptr<NotificationRecorder> m_recorder;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_site.start());
+        m_recorder = std::make_unique<NotificationRecorder>();
+        QVERIFY2(m_recorder->waitUntilReady(), "the notification recorder did not take the session bus");
+    }
+
+    void cleanupTestCase() { m_recorder.reset(); }
+
+    void desktopNotification_reachesTheService_andItsClickRunsTheAction()
+    {
+        orvika::app::DesktopNotifications notifications;
+        const qsizetype before = m_recorder->notifications().size();
+        int clicks = 0;
+        notifications.show(u"Новый заказ"_s, u"Перевести каталог"_s, [&clicks] { ++clicks; });
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->notifications().size(), before + 1, kPageTimeoutMs);
+        const QJsonObject shown = m_recorder->notifications().constLast();
+        QCOMPARE(shown.value(u"summary"_s).toString(), u"Новый заказ"_s);
+        QCOMPARE(shown.value(u"body"_s).toString(), u"Перевести каталог"_s);
+        QVERIFY(shown.value(u"actions"_s).toArray().contains(u"default"_s));
+
+        m_recorder->click(shown.value(u"id"_s).toInteger());
+        QTRY_COMPARE_WITH_TIMEOUT(clicks, 1, kPageTimeoutMs);
+    }
+
+    void permissionQuestion_namesTheOriginAndWhat_andEnterAllows_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("Enter presses Разрешить") << int(Qt::Key_Return) << true;
+        QTest::newRow("Esc refuses") << int(Qt::Key_Escape) << false;
+    }
+
+    void permissionQuestion_namesTheOriginAndWhat_andEnterAllows()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, allowed);
+        BoxAnswerer answerer{Qt::Key(key)};
+        QCOMPARE(orvika::app::askPermission(nullptr, u"https://orvika.example"_s, u"камера"_s), allowed);
+        QCOMPARE(answerer.boxes.size(), 1);
+        const SeenBox& box = answerer.boxes.constFirst();
+        QCOMPARE(box.caption, u"Окно orvika"_s);
+        QCOMPARE(box.text, u"Сайт https://orvika.example просит разрешения: камера."_s);
+        QCOMPARE(box.buttons.size(), 2);
+        QVERIFY(box.buttons.contains(u"Разрешить"_s) && box.buttons.contains(u"Запретить"_s));
+        QCOMPARE(box.defaultButton, u"Разрешить"_s);
+    }
+
+    void siteNotification_isAskedFor_shown_andItsClickBringsThePaneAndReachesThePage()
+    {
+        m_site.setPage(u"/notify"_s,
+                       "<script>Notification.requestPermission().then(answer => {"
+                       "  if (answer === 'granted') {"
+                       "    const shown = new Notification('Новый ответ', { body: 'Заказчик ответил' });"
+                       "    shown.onclick = () => fetch('/clicked');"
+                       "  }"
+                       "  document.title = answer;"
+                       "});</script>");
+        FormFixture fixture(m_site);
+        TaForm1& form = *fixture.form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet2);
+        const qsizetype before = m_recorder->notifications().size();
+
+        BoxAnswerer answerer{Qt::Key_Return};
+        form.wb->navigate(m_site.url(u"/notify"_s).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(form.wb->title(), u"granted"_s, kPageTimeoutMs);
+        QCOMPARE(answerer.boxes.size(), 1);
+        QCOMPARE(answerer.boxes.constFirst().text,
+                 u"Сайт http://127.0.0.1:%1 просит разрешения: показывать уведомления."_s.arg(m_site.port()));
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->notifications().size(), before + 1, kPageTimeoutMs);
+        const QJsonObject shown = m_recorder->notifications().constLast();
+        QCOMPARE(shown.value(u"summary"_s).toString(), u"Новый ответ"_s);
+        QCOMPARE(shown.value(u"body"_s).toString(), u"Заказчик ответил"_s);
+
+        m_recorder->click(shown.value(u"id"_s).toInteger());
+        QTRY_COMPARE_WITH_TIMEOUT(m_site.requestsFor(u"/clicked"_s).size(), 1, kPageTimeoutMs);
+        QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
+
+        // A hidden page of the same site that refuses everything shows nothing, though the
+        // site's origin may show notifications, and asks nothing.
+        QWebEnginePage hidden(fixture.profile.get());
+        orvika::automation::PermissionPolicy::refuseEverything(&hidden);
+        m_site.setPage(u"/hidden"_s,
+                       "<script>let outcome = typeof Notification;"
+                       "try { new Notification('Тайком'); } catch (error) { outcome += ' refused'; }"
+                       "document.title = outcome;</script>");
+        hidden.load(m_site.url(u"/hidden"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(hidden.title(), u"undefined refused"_s, kPageTimeoutMs);
+        QCOMPARE(answerer.boxes.size(), 1);
+        QCOMPARE(m_recorder->notifications().size(), before + 1);
+    }
+};
+
+ORVIKA_GUI_TEST_MAIN(SiteNotificationsTest)
+#include "tst_site_notifications.moc"
