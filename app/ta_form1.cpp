@@ -342,7 +342,7 @@ void TaForm1::BitBtn5Click()
 
 void TaForm1::wbEnter()
 {
-    BitBtn5Click();
+    m_signIn->submitOnEntering();
 }
 
 void TaForm1::Timer_vhodTimer()
