@@ -198,7 +198,9 @@ private slots:
 
         form->PageControl1->setCurrentWidget(form->TabSheet1);
         // The engine's own widget, which takes the pane's focus, exists once a page is shown.
-        QVERIFY(orvika::testing::loadAndWait(*form->wb, QUrl(u"about:blank"_s)));
+        QSignalSpy loaded(form->wb, &QWebEngineView::loadFinished);
+        form->wb->setHtml(QString()); // the pane itself opens web pages only
+        QVERIFY(loaded.wait(orvika::testing::kPageTimeoutMs));
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
         // Disabled buttons are passed over.

@@ -151,14 +151,20 @@ private slots:
     void fill_writesNothingOnAPageOfAnotherSite_data()
     {
         QTest::addColumn<QString>("host");
-        QTest::newRow("another host name for the same server") << u"localhost"_s;
+        QTest::addColumn<bool>("otherPort");
+        QTest::newRow("another host name for the same server") << u"localhost"_s << false;
+        QTest::newRow("another port of the same host") << u"127.0.0.1"_s << true;
     }
 
     void fill_writesNothingOnAPageOfAnotherSite()
     {
         QFETCH(QString, host);
-        m_site.setPage(u"/page"_s, "<input id=login><input id=passwd>");
-        QUrl elsewhere = m_site.url(u"/page"_s);
+        QFETCH(bool, otherPort);
+        LocalTestSite other;
+        QVERIFY(other.start());
+        LocalTestSite& server = otherPort ? other : m_site;
+        server.setPage(u"/page"_s, "<input id=login><input id=passwd>");
+        QUrl elsewhere = server.url(u"/page"_s);
         elsewhere.setHost(host);
         QVERIFY(loadAndWait(*m_form->wb, elsewhere));
         QSignalSpy steps(m_form->signIn(), &SignInSequence::stepFinished);
