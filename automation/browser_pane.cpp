@@ -76,7 +76,7 @@ void BrowserPane::navigate(const QUrl& url)
 
 void BrowserPane::navigate(const QString& address)
 {
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QUrl url(address.trimmed());
     if (!isWebAddress(url))
         throw std::runtime_error(notAWebAddressMessage(address).toStdString());
     load(url);

@@ -47,7 +47,7 @@ std::optional<QUrl> webAddressFromText(const QString& text, const QUrl& homeUrl)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    QUrl url(startsWithScheme(trimmed) ? trimmed : homeUrl.scheme() + u"://"_s + trimmed, QUrl::StrictMode);
+    QUrl url(startsWithScheme(trimmed) ? trimmed : homeUrl.scheme() + u"://"_s + trimmed);
     if (!isWebAddress(url))
         return std::nullopt;
     if (url.path().isEmpty())

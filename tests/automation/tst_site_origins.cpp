@@ -135,6 +135,8 @@ private slots:
         QTest::newRow("http on an https build") << u"http://www.example.test/"_s << https
                                                 << u"http://www.example.test/"_s;
         QTest::newRow("scheme in capitals") << u"HTTP://WWW.Example.TEST"_s << https << u"http://www.example.test/"_s;
+        QTest::newRow("a blank in the path, encoded") << u"https://www.example.test/a b"_s << https
+                                                      << u"https://www.example.test/a%20b"_s;
         QTest::newRow("blanks around it") << u"  https://www.example.test/ \t"_s << https
                                           << u"https://www.example.test/"_s;
         QTest::newRow("no scheme, https build") << u"www.example.test"_s << https << u"https://www.example.test/"_s;
@@ -161,7 +163,7 @@ private slots:
         QFETCH(QString, home);
         QFETCH(QString, opened);
         const std::optional<QUrl> url = orvika::automation::webAddressFromText(text, QUrl(home));
-        QCOMPARE(url ? url->toString() : QString(), opened);
+        QCOMPARE(url ? url->toString(QUrl::FullyEncoded) : QString(), opened);
     }
 };
 
