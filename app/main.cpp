@@ -1,4 +1,5 @@
 #include "browser_engine.h"
+#include "core_dumps.h"
 #include "error_box.h"
 #include "spelling.h"
 #include "ta_form1.h"
@@ -14,6 +15,8 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char* argv[])
 {
+    // Before anything secret exists and before the engine starts its helper processes.
+    orvika::app::keepSecretsOutOfCoreDumps();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"orvika"_s);

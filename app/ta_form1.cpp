@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -247,9 +248,9 @@ void TaForm1::buildSettings(SettingsFileLocator settingsFile)
 
 void TaForm1::buildPaneHabits(QWebEngineProfile* profile)
 {
-    // wired to the site's origin rule at merge
-    const auto isSite = [home = m_homeUrl](const QUrl& url) {
-        return url.scheme() == home.scheme() && url.host() == home.host() && url.port() == home.port();
+    // The same origin rule that guards the credentials decides who may ask for permissions.
+    const auto isSite = [signIn = QPointer(m_signIn)](const QUrl& url) {
+        return signIn && signIn->siteOrigins().contains(url);
     };
     using namespace orvika::automation;
     m_paneStore = PaneStore::forProfile(*profile, this);
@@ -378,7 +379,7 @@ void TaForm1::BitBtn5Click()
 
 void TaForm1::wbEnter()
 {
-    BitBtn5Click();
+    m_signIn->submitOnEntering();
 }
 
 void TaForm1::Timer_vhodTimer()

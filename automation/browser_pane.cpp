@@ -1,18 +1,22 @@
 #include "browser_pane.h"
 
 #include "popup_window.h"
+#include "secret_text.h"
 #include "silent_page.h"
+#include "web_address.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 
 #include <stdexcept>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +49,9 @@ BrowserPane::BrowserPane(QWebEngineProfile* profile, QWidget* parent)
             });
     connect(profile, &QWebEngineProfile::downloadRequested, this, &BrowserPane::onDownloadRequested);
     connect(qApp, &QApplication::focusChanged, this, &BrowserPane::onFocusChanged);
+    // The focus goes to the engine's own widgets inside the pane, which come and go with
+    // the pages; how it came there is read from their focus events as they pass.
+    qApp->installEventFilter(this);
 
     m_chooseSaveLocation = [this](const QString& suggestedPath) {
         return QFileDialog::getSaveFileName(window(), QString(), suggestedPath);
@@ -60,26 +67,35 @@ BrowserPane::~BrowserPane()
     delete page();
 }
 
+void BrowserPane::navigate(const QUrl& url)
+{
+    if (!isWebAddress(url))
+        throw std::runtime_error(notAWebAddressMessage(url.toString()).toStdString());
+    load(url);
+}
+
 void BrowserPane::navigate(const QString& address)
 {
-    // Blanks around the address are no part of it; the settings file drops them too.
     const QUrl url(address.trimmed());
-    if (url.isEmpty() || !url.isValid() || url.isRelative())
-        throw std::runtime_error(QStringLiteral("'%1' is not a web address").arg(address).toStdString());
+    if (!isWebAddress(url))
+        throw std::runtime_error(notAWebAddressMessage(address).toStdString());
     load(url);
 }
 
 void BrowserPane::runStep(const QString& body, const QJsonObject& args, QObject* context,
-                          StepCallback done)
+                          StepCallback done, const SecretArguments& secrets)
 {
     QPointer<BrowserPane> pane(this);
     QPointer<QObject> owner(context);
-    page()->runJavaScript(composeStepScript(body, args), QWebEngineScript::ApplicationWorld,
+    QString script = composeStepScript(body, args, secrets);
+    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
                           [pane, owner, done = std::move(done)](const QVariant& result) {
                               if (!pane || pane->m_destroying || !owner)
                                   return;
                               done(readStepOutcome(result));
                           });
+    if (!secrets.isEmpty())
+        settings::wipe(script);
 }
 
 QList<PopupWindow*> BrowserPane::popupWindows() const
@@ -120,11 +136,26 @@ bool BrowserPane::isOwnPage(const QWebEnginePage* candidate) const
     return false;
 }
 
+bool BrowserPane::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()
+        && isInside(static_cast<QWidget*>(watched), this))
+        m_focusIn = {static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason()};
+    return QWebEngineView::eventFilter(watched, event);
+}
+
 void BrowserPane::onFocusChanged(QWidget* old, QWidget* now)
 {
-    // Re-activating the window hands the focus back from nowhere (old is null); only a move
-    // from another control of this window counts as entering the pane.
-    if (!old || !isInside(now, this) || isInside(old, this) || old->window() != window())
+    // Qt sends the focus event before it reports the change, so the reason is at hand.
+    const FocusIn focusIn = std::exchange(m_focusIn, {});
+    const Qt::FocusReason reason = focusIn.widget == now ? focusIn.reason : Qt::OtherFocusReason;
+    // Re-activating the window hands the focus back from nowhere (old is null), a tab switch
+    // or a page script hands it over by code: only the user's own move from another control
+    // of this window counts as entering the pane. Widgets that belong to the pane (a box
+    // over it) are the pane's own.
+    const bool byUser = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+        || reason == Qt::MouseFocusReason;
+    if (!byUser || !old || !isInside(now, this) || isInside(old, this) || old->window() != window())
         return;
     emit entered();
 }

@@ -30,7 +30,9 @@ public:
     explicit BrowserPane(QWebEngineProfile* profile, QWidget* parent = nullptr);
     ~BrowserPane() override;
 
-    // Starts loading the address and returns at once. Throws when the text is no address.
+    // Starts loading the address and returns at once. Only http and https pages open: throws
+    // for any other address, and for text that is no absolute address.
+    void navigate(const QUrl& url);
     void navigate(const QString& address);
 
     // True once a document has been loaded and no load is under way. Read afresh, no waiting.
@@ -39,7 +41,9 @@ public:
     // Runs one step in the top document: `body` is a function body that receives the element
     // operations as `dom` and the JSON-encoded `args` as `args`. `done` gets what the body
     // returned, or the failure; it is dropped when `context` or the pane is gone by then.
-    void runStep(const QString& body, const QJsonObject& args, QObject* context, StepCallback done);
+    // With secrets among the arguments, the script's text is wiped once the engine has it.
+    void runStep(const QString& body, const QJsonObject& args, QObject* context, StepCallback done,
+                 const SecretArguments& secrets = {});
 
     // The separate windows that the pages opened and that are still open.
     QList<PopupWindow*> popupWindows() const;
@@ -48,10 +52,15 @@ public:
     void setSaveLocationChooser(SaveLocationChooser chooser);
 
 signals:
-    // The keyboard focus came into the pane from another control of the same window.
+    // The user moved into the pane from another control of the same window, with Tab,
+    // Backtab or a mouse click. A tab switch, a window activation, a page script's focus and
+    // focus moving between the pane and widgets that belong to it are no entry.
     void entered();
     // A page opened a separate window; it is shown and about to load its first page.
     void popupOpened(orvika::automation::PopupWindow* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWebEnginePage* openPopupWindow();
@@ -63,6 +72,13 @@ private:
     bool m_loading = false;
     bool m_hasDocument = false;
     bool m_destroying = false;
+    // Which widget of the pane last got the focus and how, until focusChanged has read it.
+    struct FocusIn
+    {
+        QPointer<QWidget> widget;
+        Qt::FocusReason reason = Qt::OtherFocusReason;
+    };
+    FocusIn m_focusIn;
     QList<QPointer<PopupWindow>> m_popups;
     SaveLocationChooser m_chooseSaveLocation;
 };

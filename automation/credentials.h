@@ -3,17 +3,15 @@
 #include <QString>
 
 // The login and password that the fill step types into the site, as last loaded or saved;
-// empty when the program starts.
+// empty when the program starts. The password's characters are the program's own (see
+// orvika::settings::keepSecret), so that wiping it reaches them.
 extern QString cur_login;
 extern QString cur_passwd;
 
 namespace orvika::automation {
 
-// Overwrites the text's characters before letting it go, so that no copy of a secret stays
-// readable in memory after the program is done with it.
-void wipe(QString& secret);
-
-// Empties both credentials; the program does this when it ends.
+// Empties both credentials, overwriting the password's characters; the program does this
+// when it ends.
 void wipeCredentials();
 
 } // namespace orvika::automation

@@ -22,14 +22,77 @@ const QString& stepBody(const QString& name)
     return *found;
 }
 
-QString composeStepScript(const QString& body, const QJsonObject& args)
+namespace {
+
+const QChar kHexDigits[] = {u'0', u'1', u'2', u'3', u'4', u'5', u'6', u'7',
+                            u'8', u'9', u'a', u'b', u'c', u'd', u'e', u'f'};
+
+bool needsEscape(QChar c)
 {
-    const QString argsJson = QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact));
-    return u"(function (args) {\n'use strict';\n"_s + stepBody(u"dom_operations"_s)
+    return c == u'"' || c == u'\\' || c.unicode() < 0x20;
+}
+
+// The length of the text as a JSON string, quotes included: a backslash before a quote or a
+// backslash, six characters (\u00XX) for a control character.
+qsizetype jsonStringLength(QStringView text)
+{
+    qsizetype length = 2;
+    for (QChar c : text)
+        length += !needsEscape(c) ? 1 : c.unicode() < 0x20 ? 6 : 2;
+    return length;
+}
+
+void appendJsonString(QString& out, QStringView text)
+{
+    out.append(u'"');
+    for (QChar c : text) {
+        if (!needsEscape(c)) {
+            out.append(c);
+        } else if (c.unicode() >= 0x20) {
+            out.append(u'\\');
+            out.append(c);
+        } else {
+            out.append(u"\\u00"_s);
+            out.append(kHexDigits[c.unicode() >> 4]);
+            out.append(kHexDigits[c.unicode() & 0xf]);
+        }
+    }
+    out.append(u'"');
+}
+
+} // namespace
+
+QString composeStepScript(const QString& body, const QJsonObject& args, const SecretArguments& secrets)
+{
+    const QString head = u"(function (args) {\n'use strict';\n"_s + stepBody(u"dom_operations"_s)
         + u"\ntry {\nreturn { ok: true, value: (function (dom, args) {\n"_s + body
         + u"\n})(dom, args) };\n} catch (e) {\n"
-          u"return { ok: false, error: String(e && e.message !== undefined ? e.message : e) };\n}\n})("_s
-        + argsJson + u");"_s;
+          u"return { ok: false, error: String(e && e.message !== undefined ? e.message : e) };\n}\n})("_s;
+    // The plain arguments' object, its closing brace left off so that the secrets can follow.
+    QString argsJson = QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact));
+    argsJson.chop(1);
+    const QString tail = u"});"_s;
+
+    qsizetype length = head.size() + argsJson.size() + tail.size();
+    for (const auto& [name, value] : secrets)
+        length += jsonStringLength(name) + 1 + jsonStringLength(*value) + 1;
+
+    QString script;
+    script.reserve(length);
+    script.append(head);
+    script.append(argsJson);
+    bool first = args.isEmpty();
+    for (const auto& [name, value] : secrets) {
+        if (!first)
+            script.append(u',');
+        first = false;
+        appendJsonString(script, name);
+        script.append(u':');
+        appendJsonString(script, *value);
+    }
+    script.append(tail);
+    Q_ASSERT(script.size() == length);
+    return script;
 }
 
 StepOutcome readStepOutcome(const QVariant& result)

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <utility>
 
 namespace orvika::automation {
 
@@ -17,10 +20,16 @@ struct StepOutcome
 // The body of a page step kept among the program's resources, e.g. "entry_link".
 const QString& stepBody(const QString& name);
 
+// Arguments that hold secrets (the login and password). Their JSON text is written straight
+// into the script, whose characters the program alone owns and wipes once the engine has
+// taken the script; Qt's JSON classes would leave copies of their own behind.
+using SecretArguments = QList<std::pair<QString, const QString*>>;
+
 // Builds the text of one page step: the element operations, then the step's body as a
 // function of (dom, args). The arguments travel as JSON, never spliced into the body, so no
-// page text or stored setting can change what the script does.
-QString composeStepScript(const QString& body, const QJsonObject& args);
+// page text or stored setting can change what the script does. The script is built in one
+// buffer of its final size, so no reallocation leaves a copy of a secret behind.
+QString composeStepScript(const QString& body, const QJsonObject& args, const SecretArguments& secrets = {});
 
 // Reads what runJavaScript handed back for a script made by composeStepScript. An invalid
 // result (the page was destroyed before it answered) counts as a failure.

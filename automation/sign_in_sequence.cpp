@@ -3,10 +3,12 @@
 #include "browser_pane.h"
 #include "credentials.h"
 #include "step_timer.h"
+#include "web_address.h"
 
 #include <QAbstractButton>
-#include <QJsonArray>
 #include <QLineEdit>
+
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -22,20 +24,14 @@ const QString kSubmitMarker = u"name=\"submit\""_s;
 SignInSequence::SignInSequence(const SignInControls& controls, const QUrl& homeUrl, QObject* parent)
     : QObject(parent)
     , m_controls(controls)
-    , m_homeHost(homeUrl.host().toLower())
+    , m_homeUrl(homeUrl)
+    , m_origins(homeUrl)
 {
-    setSiteAddress(homeUrl.toString());
 }
 
 void SignInSequence::setSiteAddress(const QString& address)
 {
-    const QUrl site(address.trimmed());
-    m_siteScheme = site.scheme().toLower() == u"http"_s ? u"http"_s : u"https"_s;
-    m_siteHosts = QStringList{m_homeHost};
-    const QString siteHost = site.host().toLower();
-    if (!siteHost.isEmpty() && siteHost != m_homeHost)
-        m_siteHosts << siteHost;
-    m_siteHosts.removeAll(QString());
+    m_origins.setSiteAddress(address);
 }
 
 bool SignInSequence::isAutomatic() const
@@ -45,7 +41,11 @@ bool SignInSequence::isAutomatic() const
 
 void SignInSequence::openSite()
 {
-    m_controls.pane->navigate(m_controls.address->text());
+    const QString text = m_controls.address->text();
+    const std::optional<QUrl> url = webAddressFromText(text, m_homeUrl);
+    if (!url)
+        throw std::runtime_error(notAWebAddressMessage(text).toStdString());
+    m_controls.pane->navigate(*url);
     if (isAutomatic())
         m_controls.entryLinkTimer->arm();
     m_controls.entryLinkButton->setEnabled(true);
@@ -59,19 +59,45 @@ void SignInSequence::clickEntryLink()
 
 void SignInSequence::fillCredentials()
 {
-    const QJsonObject args{
-        {u"login"_s, cur_login},
-        {u"password"_s, cur_passwd},
-        {u"scheme"_s, m_siteScheme},
-        {u"hosts"_s, QJsonArray::fromStringList(m_siteHosts)},
-    };
-    runPageStep(Step::Fill, u"fill_credentials"_s, args, &SignInSequence::afterFill);
+    if (!paneIsOnSite()) {
+        emit stepFinished(Step::Fill, false);
+        return;
+    }
+    // The pane's address may already name the next page while the document shown is still
+    // the last one, so the document says where it is, in a script that carries nothing.
+    m_controls.pane->runStep(stepBody(u"document_address"_s), {}, this, [this](const StepOutcome& where) {
+        if (where.ok && m_origins.contains(QUrl(where.value.toString())) && paneIsOnSite())
+            typeCredentials();
+        else
+            emit stepFinished(Step::Fill, false);
+    });
+}
+
+void SignInSequence::typeCredentials()
+{
+    runPageStep(Step::Fill, u"fill_credentials"_s, {{u"site"_s, m_origins.toJson()}}, &SignInSequence::afterFill,
+                {{u"login"_s, &cur_login}, {u"password"_s, &cur_passwd}});
 }
 
 void SignInSequence::submit()
 {
     runPageStep(Step::Submit, u"click_first_marked"_s, {{u"tag"_s, u"input"_s}, {u"marker"_s, kSubmitMarker}},
                 &SignInSequence::afterSubmit);
+}
+
+void SignInSequence::submitOnEntering()
+{
+    if (!paneIsOnSite()) {
+        emit stepFinished(Step::Submit, false);
+        return;
+    }
+    runPageStep(Step::Submit, u"submit_sign_in_form"_s, {{u"site"_s, m_origins.toJson()}, {u"marker"_s, kSubmitMarker}},
+                &SignInSequence::afterSubmit);
+}
+
+bool SignInSequence::paneIsOnSite() const
+{
+    return m_origins.contains(m_controls.pane->url());
 }
 
 void SignInSequence::entryLinkTick()
@@ -99,15 +125,17 @@ void SignInSequence::tick(StepTimer* timer, void (SignInSequence::*step)())
 }
 
 void SignInSequence::runPageStep(Step step, const QString& scriptName, const QJsonObject& args,
-                                 void (SignInSequence::*followUp)())
+                                 void (SignInSequence::*followUp)(), const SecretArguments& secrets)
 {
-    m_controls.pane->runStep(stepBody(scriptName), args, this,
-                             [this, step, followUp](const StepOutcome& outcome) {
-                                 const bool found = outcome.ok && outcome.value.toBool();
-                                 if (found)
-                                     (this->*followUp)();
-                                 emit stepFinished(step, found);
-                             });
+    m_controls.pane->runStep(
+        stepBody(scriptName), args, this,
+        [this, step, followUp](const StepOutcome& outcome) {
+            const bool found = outcome.ok && outcome.value.toBool();
+            if (found)
+                (this->*followUp)();
+            emit stepFinished(step, found);
+        },
+        secrets);
 }
 
 void SignInSequence::afterEntryLink()

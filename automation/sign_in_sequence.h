@@ -1,8 +1,10 @@
 #pragma once
 
+#include "page_script.h"
+#include "site_origins.h"
+
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 
 class QAbstractButton;
@@ -46,11 +48,19 @@ public:
     // The URL field's address as last loaded or saved: with the home address, it names the
     // site that may receive the credentials.
     void setSiteAddress(const QString& address);
+    const SiteOrigins& siteOrigins() const { return m_origins; }
 
+    // Throws, for the error box, when the URL field names no http or https page.
     void openSite();
     void clickEntryLink();
+    // Only a document of the site gets the credentials: the pane's address and the
+    // document's own are checked in the program before any script holds them, and the
+    // script checks once more right before each write.
     void fillCredentials();
     void submit();
+    // The submit that entering the pane runs: only the site's sign-in form, never any other
+    // form of the page.
+    void submitOnEntering();
 
     void entryLinkTick();
     void fillTick();
@@ -64,15 +74,17 @@ signals:
 private:
     bool isAutomatic() const;
     void tick(StepTimer* timer, void (SignInSequence::*step)());
-    void runPageStep(Step step, const QString& scriptName, const QJsonObject& args, void (SignInSequence::*followUp)());
+    void runPageStep(Step step, const QString& scriptName, const QJsonObject& args, void (SignInSequence::*followUp)(),
+                     const SecretArguments& secrets = {});
+    bool paneIsOnSite() const;
+    void typeCredentials();
     void afterEntryLink();
     void afterFill();
     void afterSubmit();
 
     SignInControls m_controls;
-    QString m_homeHost;
-    QString m_siteScheme;
-    QStringList m_siteHosts;
+    QUrl m_homeUrl;
+    SiteOrigins m_origins;
 };
 
 } // namespace orvika::automation

@@ -10,6 +10,7 @@
 #include "browser_pane.h"
 #include "local_test_site.h"
 #include "page_script.h"
+#include "site_origins.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -81,8 +82,7 @@ for (let i = 0; i < count; ++i) {
 return false;)js"_s;
 
 const QString kBareFill = uR"js(
-const onSite = () => document.location.protocol === args.scheme + ':'
-    && args.hosts.includes(document.location.hostname.toLowerCase());
+const onSite = () => args.site.origins.includes(document.location.origin);
 const inputs = document.getElementsByTagName('input');
 const count = inputs.length;
 for (let i = 0; i < count; ++i) {
@@ -206,8 +206,7 @@ std::vector<StepCase> stepCases(const QUrl& site)
     const QJsonObject fillArgs{
         {u"login"_s, u"bench-user"_s},
         {u"password"_s, u"bench-password"_s},
-        {u"scheme"_s, site.scheme()},
-        {u"hosts"_s, QJsonArray{site.host()}},
+        {u"site"_s, orvika::automation::SiteOrigins(site).toJson()},
     };
     const QJsonObject retargetArgs{
         {u"search"_s, u"target=\"_blank\""_s},

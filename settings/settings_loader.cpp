@@ -3,6 +3,7 @@
 #include "cp1251.h"
 #include "int_conversion.h"
 #include "password_protection.h"
+#include "secret_text.h"
 #include "secret_wipe.h"
 #include "settings_file.h"
 #include "text_trim.h"
@@ -21,23 +22,31 @@ namespace orvika::settings {
 
 namespace {
 
+// The UTF-8 copies made on the way are wiped: the password takes this way too.
 QString fromFileText(const std::string& bytes)
 {
-    return QString::fromStdString(cp1251_to_utf8(bytes));
+    std::string utf8 = cp1251_to_utf8(bytes);
+    QString text = QString::fromStdString(utf8);
+    wipe(utf8);
+    return text;
 }
 
 // The file holds code page 1251; a field whose text it cannot hold is refused before the
 // first write, rather than saved changed.
 std::string toFileText(const QString& text, const QString& fieldName)
 {
-    std::optional<std::string> bytes = utf8_to_cp1251(text.toStdString());
+    std::string utf8 = text.toStdString();
+    std::optional<std::string> bytes = utf8_to_cp1251(utf8);
+    wipe(utf8);
     if (!bytes) {
         throw std::runtime_error(
             u"Поле «%1» содержит знаки, которых нет в кодировке файла настроек (windows-1251). Ничего не записано"_s
                 .arg(fieldName)
                 .toStdString());
     }
-    return std::move(*bytes);
+    std::string fileText = std::move(*bytes);
+    wipe(*bytes); // a short text stays inside the moved-from string
+    return fileText;
 }
 
 std::string decimal(int value)
@@ -81,7 +90,7 @@ void SettingsLoader::load()
     m_controls.password->setText(fromFileText(password));
     wipe(password);
     wipe(stored);
-    *m_controls.currentPassword = m_controls.password->text();
+    keepSecret(*m_controls.currentPassword, m_controls.password->text());
 
     if (const std::string url = loadValue("url", "url", " "); !url.empty())
         m_controls.url->setText(fromFileText(url));
@@ -124,7 +133,7 @@ void SettingsLoader::save()
         saveValue("login", login, "login");
         *m_controls.currentLogin = fromFileText(login);
         saveValue("login", *storedPassword, "passwd");
-        *m_controls.currentPassword = fromFileText(password);
+        keepSecret(*m_controls.currentPassword, fromFileText(password));
         wipe(password);
     } catch (...) {
         wipe(password);

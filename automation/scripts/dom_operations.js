@@ -41,13 +41,19 @@ const dom = {
     click(element) {
         element.click();
     },
-    // Whether the top document's address belongs to one of the allowed sites: the given
-    // scheme, and a host equal to an allowed host or one of its subdomains.
-    documentBelongsTo(scheme, hosts) {
+    // Whether the top document belongs to the site, by the program's own rule: its origin
+    // (the host without a trailing dot) is one of the site's, or it is an https page on the
+    // default port of a subdomain of the home host. The rule comes as data, never as text
+    // of this script.
+    documentIsOnSite(site) {
         const location = document.location;
-        if (!location || location.protocol !== scheme + ':')
+        if (!location || (location.protocol !== 'http:' && location.protocol !== 'https:'))
             return false;
-        const host = location.hostname.toLowerCase();
-        return hosts.some(allowed => host === allowed || host.endsWith('.' + allowed));
+        const host = String(location.hostname).toLowerCase().replace(/\.$/, '');
+        const origin = location.protocol + '//' + host + (location.port ? ':' + location.port : '');
+        if (site.origins.includes(origin))
+            return true;
+        return site.subdomainsOf !== '' && location.protocol === 'https:' && location.port === ''
+            && host.endsWith('.' + site.subdomainsOf);
     },
 };

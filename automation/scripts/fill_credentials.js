@@ -2,7 +2,7 @@
 // into that one; reports whether the password input was reached. The credentials go only to
 // a document of the site: the check runs right before each write, inside this one script,
 // so no navigation can come between the check and the write.
-const onSite = () => dom.documentBelongsTo(args.scheme, args.hosts);
+const onSite = () => dom.documentIsOnSite(args.site);
 const inputs = dom.elements('input');
 const count = inputs.length;
 for (let i = 0; i < count; ++i) {

@@ -4,12 +4,17 @@
 
 namespace orvika::settings {
 
+void wipe_memory(void* data, std::size_t size) noexcept
+{
+    sodium_memzero(data, size);
+}
+
 void wipe(std::string& secret) noexcept
 {
     // Growing to the capacity (no reallocation) brings the bytes left over
     // from a once longer content into reach as well.
     secret.resize(secret.capacity());
-    sodium_memzero(secret.data(), secret.size());
+    wipe_memory(secret.data(), secret.size());
     secret.clear();
 }
 

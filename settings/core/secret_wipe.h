@@ -1,8 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace orvika::settings {
+
+// The one wiping primitive: overwrites the bytes in a way the compiler may not
+// leave out. Every buffer that held a secret goes through it.
+void wipe_memory(void* data, std::size_t size) noexcept;
 
 // Overwrites every byte the string holds, up to its capacity, in a way the
 // compiler may not leave out, then empties it. For the in-memory password at

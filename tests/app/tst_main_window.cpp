@@ -1,4 +1,5 @@
 #include "browser_pane.h"
+#include "core_dumps.h"
 #include "gui_test_main.h"
 #include "minimize_rule.h"
 #include "pane_waits.h"
@@ -9,6 +10,7 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -16,6 +18,11 @@
 #include <QWebEngineProfile>
 
 #include <memory>
+
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using orvika::automation::StepTimer;
@@ -198,7 +205,9 @@ private slots:
 
         form->PageControl1->setCurrentWidget(form->TabSheet1);
         // The engine's own widget, which takes the pane's focus, exists once a page is shown.
-        QVERIFY(orvika::testing::loadAndWait(*form->wb, QUrl(u"about:blank"_s)));
+        QSignalSpy loaded(form->wb, &QWebEngineView::loadFinished);
+        form->wb->setHtml(QString()); // the pane itself opens web pages only
+        QVERIFY(loaded.wait(orvika::testing::kPageTimeoutMs));
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
         // Disabled buttons are passed over.
@@ -250,6 +259,25 @@ private slots:
         QFETCH(quint32, command);
         QFETCH(bool, minimizes);
         QCOMPARE(orvika::app::minimize_rule::isMinimizeCommand(command), minimizes);
+    }
+
+    // Last: it leaves this test process without core dumps, as it leaves the program.
+    void coreDumps_areOffForTheProcessAndWhatItStarts()
+    {
+#ifdef Q_OS_LINUX
+        orvika::app::keepSecretsOutOfCoreDumps();
+        QCOMPARE(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+        rlimit limit{};
+        QCOMPARE(::getrlimit(RLIMIT_CORE, &limit), 0);
+        QCOMPARE(limit.rlim_cur, rlim_t(0));
+        QCOMPARE(limit.rlim_max, rlim_t(0));
+        QProcess child;
+        child.start(u"/bin/sh"_s, {u"-c"_s, u"ulimit -c"_s});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("0"));
+#else
+        QSKIP("core dumps are a Linux matter here");
+#endif
     }
 };
 

@@ -6,6 +6,7 @@
 #include "popup_window.h"
 
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -122,12 +123,17 @@ private slots:
         QTest::newRow("empty") << QString();
         QTest::newRow("blanks") << u"   "_s;
         QTest::newRow("relative") << u"notification/"_s;
+        QTest::newRow("javascript:") << u"javascript:document.title='ran'"_s;
+        QTest::newRow("data:") << u"data:text/html,<p>page</p>"_s;
+        QTest::newRow("file:") << u"file:///etc/hostname"_s;
+        QTest::newRow("about:") << u"about:blank"_s;
     }
 
     void navigate_refusesTextThatIsNoAddress()
     {
         QFETCH(QString, address);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_pane->navigate(address));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_pane->navigate(QUrl(address)));
     }
 
     void scan_visitsTheTopDocumentsElementsInOrder()
@@ -281,18 +287,19 @@ private slots:
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
-    void enteredEvent_comesWithFocusFromAnotherControl_notWithReactivation()
+    void enteredEvent_comesOnlyWithTheUsersTabOrClickFromAnotherControl()
     {
         setPage(u"/"_s, "<input id=a>");
         QVERIFY(loadAndWait(*m_pane, m_site.url()));
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         QSignalSpy entered(m_pane, &BrowserPane::entered);
+        const auto paneHasFocus = [this] { return m_pane->hasFocus() || m_pane->isAncestorOf(QApplication::focusWidget()); };
 
         m_button->setFocus(Qt::TabFocusReason);
         QCOMPARE(entered.size(), 0);
         QTest::keyClick(m_button, Qt::Key_Tab);
-        QTRY_VERIFY(m_pane->hasFocus() || m_pane->isAncestorOf(QApplication::focusWidget()));
+        QTRY_VERIFY(paneHasFocus());
         QCOMPARE(entered.size(), 1);
 
         // Away to another window and back: the pane keeps the focus, and that is no entry.
@@ -302,13 +309,40 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&other));
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        QTRY_VERIFY(m_pane->isAncestorOf(QApplication::focusWidget()) || m_pane->hasFocus());
+        QTRY_VERIFY(paneHasFocus());
         QCOMPARE(entered.size(), 1);
 
-        // Back to the button and into the pane by code: an entry again.
+        // Handed over by code (a tab switch, a page script): no entry.
         m_button->setFocus(Qt::OtherFocusReason);
         m_pane->setFocus(Qt::OtherFocusReason);
+        QVERIFY(paneHasFocus());
+        QCOMPARE(entered.size(), 1);
+
+        // Backtab from the control after the pane, and a click from the button: entries.
+        auto* after = new QPushButton(u"after"_s, m_window.get());
+        after->show();
+        QWidget::setTabOrder(m_pane, after);
+        after->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(after, Qt::Key_Backtab);
+        QTRY_VERIFY(paneHasFocus());
         QCOMPARE(entered.size(), 2);
+        m_button->setFocus(Qt::OtherFocusReason);
+        QWidget* page = m_pane->focusProxy() ? m_pane->focusProxy() : m_pane;
+        QTest::mouseClick(page, Qt::LeftButton, {}, page->rect().center());
+        QTRY_VERIFY(paneHasFocus());
+        QCOMPARE(entered.size(), 3);
+
+        // A box that belongs to the pane (a find box over it): in and out of it is no entry.
+        auto* box = new QLineEdit(m_pane);
+        box->setGeometry(10, 10, 120, 24);
+        box->show();
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        QTRY_VERIFY(box->hasFocus());
+        QTest::mouseClick(page, Qt::LeftButton, {}, page->rect().center());
+        QTRY_VERIFY(paneHasFocus() && !box->hasFocus());
+        box->setFocus(Qt::TabFocusReason);
+        m_pane->setFocus(Qt::TabFocusReason);
+        QCOMPARE(entered.size(), 3);
     }
 
     void crashedRenderer_isReloaded()

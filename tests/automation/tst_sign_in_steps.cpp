@@ -151,14 +151,20 @@ private slots:
     void fill_writesNothingOnAPageOfAnotherSite_data()
     {
         QTest::addColumn<QString>("host");
-        QTest::newRow("another host name for the same server") << u"localhost"_s;
+        QTest::addColumn<bool>("otherPort");
+        QTest::newRow("another host name for the same server") << u"localhost"_s << false;
+        QTest::newRow("another port of the same host") << u"127.0.0.1"_s << true;
     }
 
     void fill_writesNothingOnAPageOfAnotherSite()
     {
         QFETCH(QString, host);
-        m_site.setPage(u"/page"_s, "<input id=login><input id=passwd>");
-        QUrl elsewhere = m_site.url(u"/page"_s);
+        QFETCH(bool, otherPort);
+        LocalTestSite other;
+        QVERIFY(other.start());
+        LocalTestSite& server = otherPort ? other : m_site;
+        server.setPage(u"/page"_s, "<input id=login><input id=passwd>");
+        QUrl elsewhere = server.url(u"/page"_s);
         elsewhere.setHost(host);
         QVERIFY(loadAndWait(*m_form->wb, elsewhere));
         QSignalSpy steps(m_form->signIn(), &SignInSequence::stepFinished);
@@ -170,18 +176,40 @@ private slots:
         QVERIFY(!m_form->Timer_login2->isArmed());
     }
 
+    // The URL field's origin, as last loaded or saved, is the site's too; host names are
+    // compared in their ASCII form, lower case, without a trailing dot. %1 is the port.
+    void fill_followsTheSiteAddressLastLoadedOrSaved_data()
+    {
+        QTest::addColumn<QString>("urlField");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("filled");
+        QTest::newRow("another host name") << u"http://localhost:%1/"_s << u"http://localhost:%1/page"_s << true;
+        QTest::newRow("an international name") << u"http://биржа.test:%1/"_s << u"http://биржа.test:%1/page"_s
+                                               << true;
+        QTest::newRow("a trailing dot") << u"http://exchange.test:%1/"_s << u"http://exchange.test.:%1/page"_s
+                                        << true;
+        QTest::newRow("upper case") << u"HTTP://EXCHANGE.TEST:%1/"_s << u"http://exchange.test:%1/page"_s << true;
+        QTest::newRow("without a scheme") << u"exchange.test:%1/"_s << u"http://exchange.test:%1/page"_s << true;
+        QTest::newRow("a subdomain of its host") << u"http://exchange.test:%1/"_s
+                                                 << u"http://sub.exchange.test:%1/page"_s << false;
+        QTest::newRow("not an http address") << u"ftp://exchange.test:%1/"_s << u"http://exchange.test:%1/page"_s
+                                             << false;
+    }
+
     void fill_followsTheSiteAddressLastLoadedOrSaved()
     {
+        QFETCH(QString, urlField);
+        QFETCH(QString, page);
+        QFETCH(bool, filled);
         m_site.setPage(u"/page"_s, "<input id=login><input id=passwd>");
-        QUrl elsewhere = m_site.url(u"/page"_s);
-        elsewhere.setHost(u"localhost"_s);
-        m_form->signIn()->setSiteAddress(elsewhere.toString());
-        QVERIFY(loadAndWait(*m_form->wb, elsewhere));
+        m_form->signIn()->setSiteAddress(urlField.arg(m_site.port()));
+        QVERIFY(loadAndWait(*m_form->wb, QUrl(page.arg(m_site.port()))));
         QSignalSpy steps(m_form->signIn(), &SignInSequence::stepFinished);
 
         m_form->BitBtn3Click();
-        QCOMPARE(FormFixture::waitForStep(steps, Step::Fill), true);
-        QCOMPARE(m_fixture->read(kInputValues).toStringList(), QStringList({u"bob"_s, u"s3cret пароль"_s}));
+        QCOMPARE(FormFixture::waitForStep(steps, Step::Fill), filled);
+        QCOMPARE(m_fixture->read(kInputValues).toStringList(),
+                 filled ? QStringList({u"bob"_s, u"s3cret пароль"_s}) : QStringList({QString(), QString()}));
     }
 
     void submit_clicksTheFirstInputWhoseMarkupHoldsTheName_data()

@@ -2,6 +2,7 @@
 #include "form_fixture.h"
 #include "gui_test_main.h"
 #include "message_box_watcher.h"
+#include "secret_text.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -206,6 +207,7 @@ private slots:
         QVERIFY(!bytes.contains(u"секрет"_s.toUtf8()));
         QCOMPARE(cur_login, u"Иван"_s);
         QCOMPARE(cur_passwd, u"секрет 42"_s);
+        QVERIFY(cur_passwd.isDetached()); // characters of its own, which wiping reaches
         QCOMPARE(form->e_login->text(), u"  Иван\t"_s); // the box keeps what was typed
         QCOMPARE(form->Timer_login->interval(), 450);
         QVERIFY(!form->Timer_vhod->isArmed()); // saving starts nothing
@@ -220,6 +222,9 @@ private slots:
         QCOMPARE(form->pos(), QPoint(40, 30));
         QCOMPARE(form->e_passwd->text(), u"секрет 42"_s);
         QCOMPARE(cur_passwd, u"секрет 42"_s);
+        // Not the box's characters: those are the box's to keep, wiping could not reach them.
+        QVERIFY(!cur_passwd.isSharedWith(form->e_passwd->text()));
+        QVERIFY(cur_passwd.isDetached());
         QCOMPARE(form->e_url->text(), u"https://site.example/?a=b"_s); // blanks around a value are not read
 
         // Closing the window lets go of the credentials.
@@ -298,6 +303,25 @@ private slots:
         form = openWindow();
         QCOMPARE(form->e_passwd->text(), password);
         QCOMPARE(cur_passwd, password);
+    }
+
+    // A secret is kept in characters of its own, so that wiping reaches them; wiping a text
+    // that shares its characters with a box lets go of it and leaves the box's text alone.
+    void secretText_keepsCharactersOfItsOwn()
+    {
+        const QString box = QString::fromUtf8("секрет 42");
+        QString secret = u"old"_s;
+        orvika::settings::keepSecret(secret, box);
+        QCOMPARE(secret, box);
+        QVERIFY(!secret.isSharedWith(box));
+        QVERIFY(secret.isDetached());
+
+        QString shared = box;
+        orvika::settings::wipe(shared);
+        QVERIFY(shared.isEmpty());
+        QCOMPARE(box, QString::fromUtf8("секрет 42"));
+        orvika::settings::wipe(secret);
+        QVERIFY(secret.isEmpty());
     }
 
     void saving_protectsAPasswordThatWasStoredPlain()

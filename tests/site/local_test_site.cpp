@@ -128,6 +128,18 @@ QList<Request> LocalTestSite::requestsFor(const QString& path) const
     return matching;
 }
 
+QList<Request> LocalTestSite::requestsTo(const QUrl& origin) const
+{
+    const int defaultPort = origin.scheme() == u"https"_s ? 443 : 80;
+    QList<Request> matching;
+    for (const Request& request : requests_) {
+        const QUrl named(origin.scheme() + u"://"_s + QString::fromLatin1(request.header("host")));
+        if (named.host() == origin.host() && named.port(defaultPort) == origin.port(defaultPort))
+            matching.append(request);
+    }
+    return matching;
+}
+
 void LocalTestSite::acceptConnections()
 {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {

@@ -60,6 +60,10 @@ public:
 
     QList<Request> requests() const { return requests_; }
     QList<Request> requestsFor(const QString& path) const;
+    // What one origin received when several host names lead to this server (the engine's
+    // --host-resolver-rules map them to 127.0.0.1): the requests whose Host header names
+    // the origin's host and port. Only the scheme of the address is not compared.
+    QList<Request> requestsTo(const QUrl& origin) const;
     void clearRequests() { requests_.clear(); }
 
     // Bytes read from all connections so far; lets a test wait until the

@@ -103,6 +103,7 @@ private Q_SLOTS:
     void fixtureFolder_mapsPathsToFiles();
     void fixtureFolder_neverServesAFileOutsideIt();
     void twoRequestsOnOneConnection_areBothAnswered();
+    void requestsTo_tellsTheHostNamesThatLeadHereApart();
     void pipelinedRequests_areAnsweredInOrder();
     void bodyArrivingInTwoPieces_isJoined();
     void connectionClose_isHonoured();
@@ -357,6 +358,23 @@ void LocalTestSiteTest::twoRequestsOnOneConnection_areBothAnswered()
 
     QCOMPARE(client.socket.state(), QAbstractSocket::ConnectedState);
     QCOMPARE(site_->requests().size(), 2);
+}
+
+void LocalTestSiteTest::requestsTo_tellsTheHostNamesThatLeadHereApart()
+{
+    site_->setPage(u"/a"_s, "a");
+    RawClient client(site_->port());
+    const QByteArray port = QByteArray::number(site_->port());
+    client.socket.write("GET /a HTTP/1.1\r\nHost: exchange.test:" + port + "\r\n\r\n"
+                        "GET /a HTTP/1.1\r\nHost: SUB.exchange.test:" + port + "\r\n\r\n"
+                        "GET /a HTTP/1.1\r\nHost: exchange.test\r\n\r\n");
+    QTRY_COMPARE(site_->requests().size(), 3);
+
+    const auto count = [this](const QString& origin) { return site_->requestsTo(QUrl(origin)).size(); };
+    QCOMPARE(count(u"http://exchange.test:"_s + QString::fromLatin1(port)), 1);
+    QCOMPARE(count(u"http://sub.exchange.test:"_s + QString::fromLatin1(port)), 1);
+    QCOMPARE(count(u"http://exchange.test"_s), 1);
+    QCOMPARE(count(u"http://other.test:"_s + QString::fromLatin1(port)), 0);
 }
 
 void LocalTestSiteTest::pipelinedRequests_areAnsweredInOrder()
