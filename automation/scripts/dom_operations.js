@@ -21,10 +21,41 @@ const dom = {
     outerHTML(element) {
         return String(element.outerHTML);
     },
+    // Replaces the element with what the markup parses to and returns the nodes now in its
+    // place, in document order.
     setOuterHTML(element, markup) {
-        if (!element.parentNode)
+        const parent = element.parentNode;
+        if (!parent)
             throw new Error('the element has no parent to hold new markup');
+        const before = element.previousSibling;
+        const after = element.nextSibling;
         element.outerHTML = markup;
+        const placed = [];
+        for (let node = before ? before.nextSibling : parent.firstChild; node && node !== after;
+             node = node.nextSibling)
+            placed.push(node);
+        return placed;
+    },
+    // The elements that elements(tagName) would list among the given nodes, and inside them
+    // too unless told that none can be there, in document order. For nodes the parser made:
+    // it gives them no prefix.
+    elementsIn(nodes, tagName, lookInside) {
+        const found = [];
+        for (const node of nodes) {
+            if (node.nodeType !== Node.ELEMENT_NODE)
+                continue;
+            if (node.localName === tagName && node.prefix === null)
+                found.push(node);
+            if (lookInside) {
+                for (const inner of node.getElementsByTagName(tagName))
+                    found.push(inner);
+            }
+        }
+        return found;
+    },
+    // How many elements of the tag the element holds inside it.
+    countInside(element, tagName) {
+        return element.getElementsByTagName(tagName).length;
     },
     // Writes the text the way typing would: the value, then the input and change events,
     // so that the form sends it and the page's own scripts see it.
