@@ -1,5 +1,8 @@
 #pragma once
 
+#include "minimize_rule.h"
+
+#include <QMargins>
 #include <QUrl>
 #include <QWidget>
 
@@ -116,6 +119,7 @@ private:
     void buildSettings(SettingsFileLocator settingsFile);
     void setFocusOrder();
     void applyOuterSize();
+    QMargins frameMargins() const;
     // Runs a handler the way an event does: an error that escapes it goes to the error box.
     void run(void (TaForm1::*handler)());
 
@@ -124,6 +128,8 @@ private:
     orvika::automation::LinkRetargeting* m_retargeting = nullptr;
     std::unique_ptr<orvika::settings::SettingsLoader> m_settings;
     bool m_outerSizeSettled = false;
+    QMargins m_resizedForFrame; // the frame the pane was last sized for
+    orvika::app::minimize_rule::WindowsTakenDown m_takenDown;
 };
 
 // The one main window of the process, set before the window is built.
