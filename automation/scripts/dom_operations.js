@@ -21,33 +21,32 @@ const dom = {
     outerHTML(element) {
         return String(element.outerHTML);
     },
-    // Replaces the element with what the markup parses to and returns the nodes now in its
-    // place, in document order.
+    // Replaces the element with what the markup parses to and returns the elements now in
+    // its place, in document order. It steps over elements only: text between them need not
+    // be touched.
     setOuterHTML(element, markup) {
         const parent = element.parentNode;
         if (!parent)
             throw new Error('the element has no parent to hold new markup');
-        const before = element.previousSibling;
-        const after = element.nextSibling;
+        const before = element.previousElementSibling;
+        const after = element.nextElementSibling;
         element.outerHTML = markup;
         const placed = [];
-        for (let node = before ? before.nextSibling : parent.firstChild; node && node !== after;
-             node = node.nextSibling)
+        for (let node = before ? before.nextElementSibling : parent.firstElementChild; node && node !== after;
+             node = node.nextElementSibling)
             placed.push(node);
         return placed;
     },
-    // The elements that elements(tagName) would list among the given nodes, and inside them
-    // too unless told that none can be there, in document order. For nodes the parser made:
-    // it gives them no prefix.
-    elementsIn(nodes, tagName, lookInside) {
+    // The elements that elements(tagName) would list among the given elements, and inside
+    // them too unless told that none can be there, in document order. For elements the parser
+    // made: it gives them no prefix.
+    elementsIn(elements, tagName, lookInside) {
         const found = [];
-        for (const node of nodes) {
-            if (node.nodeType !== Node.ELEMENT_NODE)
-                continue;
-            if (node.localName === tagName && node.prefix === null)
-                found.push(node);
+        for (const element of elements) {
+            if (element.localName === tagName && element.prefix === null)
+                found.push(element);
             if (lookInside) {
-                for (const inner of node.getElementsByTagName(tagName))
+                for (const inner of element.getElementsByTagName(tagName))
                     found.push(inner);
             }
         }
