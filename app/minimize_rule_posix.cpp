@@ -4,15 +4,17 @@
 
 namespace orvika::app::minimize_rule {
 
-bool handleNativeEvent(const QByteArray&, void*)
+bool handleNativeEvent(const QByteArray&, void*, const QWidget&, WindowsTakenDown&)
 {
     return false;
 }
 
-void handleWindowStateChange(const QWidget& mainWindow)
+void handleWindowStateChange(const QWidget& mainWindow, Qt::WindowStates oldState, WindowsTakenDown& takenDown)
 {
     if (mainWindow.isMinimized())
-        minimizeApplication();
+        takenDown.minimizeApplication(mainWindow);
+    else if (oldState & Qt::WindowMinimized)
+        takenDown.restore();
 }
 
 } // namespace orvika::app::minimize_rule

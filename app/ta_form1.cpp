@@ -2,7 +2,9 @@
 
 #include "browser_pane.h"
 #include "credentials.h"
+#include "delay_field.h"
 #include "desktop_notifications.h"
+#include "enter_presses_button.h"
 #include "error_box.h"
 #include "link_retargeting.h"
 #include "minimize_rule.h"
@@ -24,10 +26,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <array>
 
@@ -68,7 +70,7 @@ QLineEdit* edit(QWidget* parent, const QString& name, const QRect& geometry)
 
 QSpinBox* delayField(QWidget* parent, const QString& name, const QRect& geometry)
 {
-    auto* field = placed(new QSpinBox(parent), name, geometry);
+    auto* field = placed(new orvika::app::DelayField(parent), name, geometry);
     field->setRange(100, 100000);
     field->setSingleStep(1);
     field->setValue(300);
@@ -107,6 +109,7 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLo
     buildSettings(std::move(settingsFile));
     buildPaneHabits(profile);
     setFocusOrder();
+    orvika::app::EnterPressesButton::installOn(this);
     PageControl1->setCurrentWidget(TabSheet2);
 
     move(orvika::app::kLaidOutPosition);
@@ -114,6 +117,8 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLo
     FormResize();
 
     run(&TaForm1::FormCreate);
+    // However loading ended, a position from a monitor that is gone gives way.
+    move(orvika::app::reachablePosition(pos(), frameGeometry().width(), orvika::app::availableScreenAreas()));
 }
 
 TaForm1::~TaForm1()
@@ -293,8 +298,12 @@ void TaForm1::applyOuterSize()
 {
     // Qt sizes the client area; the laid-out size counts the frame, which the window system
     // reports only once the window has one (zero before the first show).
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    resize(orvika::app::kLaidOutOuterSize.shrunkBy(frame));
+    resize(orvika::app::kLaidOutOuterSize.shrunkBy(frameMargins()));
+}
+
+QMargins TaForm1::frameMargins() const
+{
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
 }
 
 void TaForm1::run(void (TaForm1::*handler)())
@@ -318,19 +327,23 @@ bool TaForm1::event(QEvent* event)
         m_outerSizeSettled = true;
         applyOuterSize();
     }
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    if (orvika::app::mayFollowAFrameChange(event->type()) && frameMargins() != m_resizedForFrame)
+        run(&TaForm1::FormResize);
+    return handled;
 }
 
 void TaForm1::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
-        orvika::app::minimize_rule::handleWindowStateChange(*this);
+        orvika::app::minimize_rule::handleWindowStateChange(
+            *this, static_cast<QWindowStateChangeEvent*>(event)->oldState(), m_takenDown);
 }
 
 bool TaForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
 {
-    if (orvika::app::minimize_rule::handleNativeEvent(eventType, message)) {
+    if (orvika::app::minimize_rule::handleNativeEvent(eventType, message, *this, m_takenDown)) {
         *result = 0;
         return true;
     }
@@ -344,7 +357,10 @@ void TaForm1::FormCreate()
 
 void TaForm1::FormResize()
 {
-    wb->resize(orvika::app::paneSizeFor(frameGeometry().size(), grp1->height()));
+    // The frame as the window system reports it now: the widget's own copy lags behind a
+    // frame that changed without a resize.
+    m_resizedForFrame = frameMargins();
+    wb->resize(orvika::app::paneSizeFor(size().grownBy(m_resizedForFrame), grp1->height()));
 }
 
 void TaForm1::my_initial()

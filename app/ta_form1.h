@@ -1,5 +1,8 @@
 #pragma once
 
+#include "minimize_rule.h"
+
+#include <QMargins>
 #include <QUrl>
 #include <QWidget>
 
@@ -124,6 +127,7 @@ private:
     void bringBrowserForward();
     void setFocusOrder();
     void applyOuterSize();
+    QMargins frameMargins() const;
     // Runs a handler the way an event does: an error that escapes it goes to the error box.
     void run(void (TaForm1::*handler)());
 
@@ -134,6 +138,8 @@ private:
     orvika::app::DesktopNotifications* m_notifications = nullptr;
     std::unique_ptr<orvika::settings::SettingsLoader> m_settings;
     bool m_outerSizeSettled = false;
+    QMargins m_resizedForFrame; // the frame the pane was last sized for
+    orvika::app::minimize_rule::WindowsTakenDown m_takenDown;
 };
 
 // The one main window of the process, set before the window is built.

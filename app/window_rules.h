@@ -1,7 +1,16 @@
 #pragma once
 
+#include <QEvent>
+#include <QGuiApplication>
+#include <QList>
+#include <QMargins>
 #include <QPoint>
+#include <QRect>
+#include <QScreen>
 #include <QSize>
+
+#include <cstdint>
+#include <span>
 
 namespace orvika::app {
 
@@ -18,6 +27,42 @@ inline constexpr int kHeaderHeight = 81;
 constexpr QSize paneSizeFor(QSize outerSize, int headerHeight)
 {
     return {outerSize.width() - 10, outerSize.height() - headerHeight - 10};
+}
+
+// Qt sends no event of its own when the window manager changes the frame (a maximized
+// window may lose its borders only after its resize event), so the pane is sized again when
+// the window next moves, shows or changes state with other margins than it was sized for.
+constexpr bool mayFollowAFrameChange(QEvent::Type type)
+{
+    return type == QEvent::Move || type == QEvent::Show || type == QEvent::WindowStateChange;
+}
+
+inline constexpr int kTitleBarHeight = 30;
+
+// Where the window stays once loading has placed it: where it is while its title bar (its top
+// 30 pixels across its outer width) touches a screen's available area, so that it can still be
+// grabbed; otherwise, as after a monitor that is gone, the laid-out position. A settings file
+// can hold any 32-bit position, so the edges are added in 64 bits.
+constexpr QPoint reachablePosition(QPoint position, int outerWidth, std::span<const QRect> availableAreas)
+{
+    const std::int64_t left = position.x();
+    const std::int64_t top = position.y();
+    for (const QRect& area : availableAreas) {
+        const std::int64_t areaLeft = area.x();
+        const std::int64_t areaTop = area.y();
+        if (left < areaLeft + area.width() && areaLeft < left + outerWidth && top < areaTop + area.height()
+            && areaTop < top + kTitleBarHeight)
+            return position;
+    }
+    return kLaidOutPosition;
+}
+
+inline QList<QRect> availableScreenAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    return areas;
 }
 
 } // namespace orvika::app

@@ -270,10 +270,18 @@ public:
     StepBench(const StepBench&) = delete;
     StepBench& operator=(const StepBench&) = delete;
 
-    int run()
+    // Runs the steps named (by their labels, blanks as dashes), or all of them.
+    int run(const QStringList& only)
     {
         m_clock.start();
-        const std::vector<StepCase> cases = stepCases(m_site.url());
+        std::vector<StepCase> cases = stepCases(m_site.url());
+        if (!only.isEmpty()) {
+            std::erase_if(cases, [&only](const StepCase& step) {
+                return !only.contains(QString(step.label).replace(u' ', u'-'));
+            });
+            if (cases.empty())
+                throw std::runtime_error("no step by those names: entry-link, fill, submit, retargeting");
+        }
         for (const StepCase& step : cases) {
             for (int size : kSizes)
                 m_site.setPage(pagePath(step, size), step.page(size));
@@ -630,7 +638,7 @@ int main(int argc, char* argv[])
     try {
         orvika::automation::ensureBrowserEngineAvailable();
         StepBench bench;
-        return bench.run();
+        return bench.run(QApplication::arguments().mid(1));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "orvika_step_bench: %s\n", error.what());
         return 1;

@@ -21,10 +21,40 @@ const dom = {
     outerHTML(element) {
         return String(element.outerHTML);
     },
+    // Replaces the element with what the markup parses to and returns the elements now in
+    // its place, in document order. It steps over elements only: text between them need not
+    // be touched.
     setOuterHTML(element, markup) {
-        if (!element.parentNode)
+        const parent = element.parentNode;
+        if (!parent)
             throw new Error('the element has no parent to hold new markup');
+        const before = element.previousElementSibling;
+        const after = element.nextElementSibling;
         element.outerHTML = markup;
+        const placed = [];
+        for (let node = before ? before.nextElementSibling : parent.firstElementChild; node && node !== after;
+             node = node.nextElementSibling)
+            placed.push(node);
+        return placed;
+    },
+    // The elements that elements(tagName) would list among the given elements, and inside
+    // them too unless told that none can be there, in document order. For elements the parser
+    // made: it gives them no prefix.
+    elementsIn(elements, tagName, lookInside) {
+        const found = [];
+        for (const element of elements) {
+            if (element.localName === tagName && element.prefix === null)
+                found.push(element);
+            if (lookInside) {
+                for (const inner of element.getElementsByTagName(tagName))
+                    found.push(inner);
+            }
+        }
+        return found;
+    },
+    // How many elements of the tag the element holds inside it.
+    countInside(element, tagName) {
+        return element.getElementsByTagName(tagName).length;
     },
     // Writes the text the way typing would: the value, then the input and change events,
     // so that the form sends it and the page's own scripts see it.

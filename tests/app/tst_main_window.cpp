@@ -1,23 +1,33 @@
 #include "browser_pane.h"
 #include "core_dumps.h"
+#include "delay_field.h"
+#include "enter_presses_button.h"
 #include "gui_test_main.h"
+#include "message_box_watcher.h"
 #include "minimize_rule.h"
 #include "pane_waits.h"
 #include "step_timer.h"
 #include "ta_form1.h"
+#include "window_rules.h"
 
 #include <QCheckBox>
 #include <QFontInfo>
+#include <QScreen>
+#include <QWindow>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
 
+#include <array>
+#include <climits>
 #include <memory>
+#include <optional>
 
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
@@ -63,6 +73,25 @@ class MainWindowTest final : public QObject
         return m_form.get();
     }
 
+    QString settingsPath() const { return m_settingsFolder.filePath(u"orvika.ini"_s); }
+
+    void writeSettings(const QByteArray& bytes)
+    {
+        QFile file(settingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    TaForm1* shownActiveForm()
+    {
+        TaForm1* form = freshForm();
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form))
+            return nullptr;
+        form->activateWindow();
+        return QTest::qWaitForWindowActive(form) ? form : nullptr;
+    }
+
     // Presses Tab from `first` and returns where the focus went, in order.
     QStringList tabbingFrom(QWidget* first, int presses)
     {
@@ -81,7 +110,11 @@ class MainWindowTest final : public QObject
     }
 
 private slots:
-    void cleanup() { m_form.reset(); }
+    void cleanup()
+    {
+        m_form.reset();
+        QFile::remove(settingsPath());
+    }
 
     void controls_matchTheLayout_data()
     {
@@ -231,6 +264,30 @@ private slots:
         QCOMPARE(form->wb->geometry(), QRect(QPoint(0, 88), QSize(1243, 783) + QSize(100, 100)));
     }
 
+    // Qt's offscreen platform frames a window with 2 pixels all round and drops the frame in
+    // full screen; a window that goes full screen at the size it already has gets no resize
+    // event. Its frame then changes without one, as under a window manager that takes a
+    // maximized window's borders away after resizing it. Registered a second time with ctest,
+    // on that platform.
+    void resizeRule_followsAFrameThatChangedWithoutAResize()
+    {
+        if (QGuiApplication::platformName() != u"offscreen")
+            QSKIP("needs the offscreen platform: -platform offscreen");
+        TaForm1* form = freshForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QTRY_COMPARE(form->windowHandle()->frameMargins(), QMargins(2, 2, 2, 2));
+        const QRect screen = form->screen()->geometry();
+        form->setGeometry(screen);
+        QTRY_COMPARE(form->geometry(), screen);
+        QTRY_COMPARE(form->wb->size(), orvika::app::paneSizeFor(screen.size() + QSize(4, 4), 81));
+
+        form->showFullScreen();
+        QTRY_COMPARE(form->windowHandle()->frameMargins(), QMargins());
+        QCOMPARE(form->geometry(), screen); // no resize came
+        QTRY_COMPARE(form->wb->size(), orvika::app::paneSizeFor(screen.size(), 81));
+    }
+
     void minimizingTheMainWindow_takesTheOtherWindowsDown()
     {
         TaForm1* form = freshForm();
@@ -241,6 +298,293 @@ private slots:
 
         form->showMinimized();
         QTRY_VERIFY(other.isMinimized());
+    }
+
+    void restoringTheMainWindow_bringsBackTheWindowsItsMinimizeTookDown()
+    {
+        TaForm1* form = freshForm();
+        QWidget browserWindow;
+        QWidget maximizedBrowserWindow;
+        QWidget downBefore; // minimized by the user, before the main window
+        form->show();
+        browserWindow.show();
+        maximizedBrowserWindow.showMaximized();
+        downBefore.showMinimized();
+        QVERIFY(QTest::qWaitForWindowExposed(&maximizedBrowserWindow));
+
+        form->showMinimized();
+        QTRY_VERIFY(browserWindow.isMinimized());
+        QTRY_VERIFY(maximizedBrowserWindow.isMinimized());
+
+        form->showNormal();
+        QTRY_VERIFY(!browserWindow.isMinimized());
+        QTRY_VERIFY(!maximizedBrowserWindow.isMinimized());
+        QVERIFY(maximizedBrowserWindow.isMaximized());
+        QVERIFY(downBefore.isMinimized());
+
+        // A window the user minimized after the restore stays down at the next restore.
+        browserWindow.showMinimized();
+        form->showMinimized();
+        form->showNormal();
+        QTRY_VERIFY(!maximizedBrowserWindow.isMinimized());
+        QVERIFY(browserWindow.isMinimized());
+    }
+
+    void offScreenPosition_givesWayToTheLaidOutOne_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QPoint>("position");
+        QTest::addColumn<QString>("errorBox");
+        // The display is one screen from 0, 0, larger than the window; its title bar is 1253 × 30.
+        QTest::newRow("largest left") << QByteArray("[form1]\r\nleft=2147483647\r\n") << QPoint(15, 47) << QString();
+        QTest::newRow("smallest left and top") << QByteArray("[form1]\r\nleft=-2147483648\r\ntop=-2147483648\r\n")
+                                               << QPoint(15, 47) << QString();
+        QTest::newRow("past what X11 can place") << QByteArray("[form1]\r\nleft=40000\r\ntop=100\r\n")
+                                                 << QPoint(15, 47) << QString();
+        QTest::newRow("title bar just left of the screen") << QByteArray("[form1]\r\nleft=-1253\r\n")
+                                                           << QPoint(15, 47) << QString();
+        QTest::newRow("one column of the title bar on the screen") << QByteArray("[form1]\r\nleft=-1252\r\n")
+                                                                   << QPoint(-1252, 47) << QString();
+        QTest::newRow("title bar just above the screen") << QByteArray("[form1]\r\ntop=-30\r\n")
+                                                         << QPoint(15, 47) << QString();
+        QTest::newRow("the title bar's lowest row on the screen") << QByteArray("[form1]\r\ntop=-29\r\n")
+                                                                  << QPoint(15, -29) << QString();
+        QTest::newRow("on the screen") << QByteArray("[form1]\r\nleft=300\r\ntop=200\r\n") << QPoint(300, 200)
+                                       << QString();
+        QTest::newRow("loading stopped by an error after the position")
+            << QByteArray("[form1]\r\nleft=99999\r\ntop=abc\r\n") << QPoint(15, 47)
+            << u"'abc' is not a valid integer value."_s;
+    }
+
+    void offScreenPosition_givesWayToTheLaidOutOne()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QPoint, position);
+        QFETCH(QString, errorBox);
+        writeSettings(settings);
+        orvika::testing::MessageBoxWatcher boxes;
+
+        TaForm1* form = freshForm();
+        QCOMPARE(form->pos(), position);
+        QCOMPARE(boxes.texts(), errorBox.isEmpty() ? QStringList() : QStringList{errorBox});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QCOMPARE(form->frameGeometry().topLeft(), position);
+    }
+
+    void reachablePosition_needsTheTitleBarOnAScreen_data()
+    {
+        QTest::addColumn<QPoint>("position");
+        QTest::addColumn<QPoint>("kept");
+        // Two screens side by side, the right one lower, with a panel along the left one's
+        // top edge: available 0..999 × 40..799 and 1000..2279 × 200..1223; the window 1253 wide.
+        const QPoint laidOut(15, 47);
+        const auto row = [&](const char* name, QPoint position, bool stays) {
+            QTest::newRow(name) << position << (stays ? position : laidOut);
+        };
+        row("on the left screen", {100, 100}, true);
+        row("on the panel: title bar's lowest row below it", {100, 11}, true);
+        row("under the panel", {100, 10}, false);
+        row("in the gap above the right screen", {1500, 100}, false);
+        row("title bar's lowest row on the right screen", {1500, 171}, true);
+        row("hanging off the right screen's right edge", {2279, 600}, true);
+        row("past the right screen's right edge", {2280, 600}, false);
+        row("below both", {500, 1224}, false);
+        row("left of both, one column on", {-1252, 100}, true);
+        row("left of both", {-1253, 100}, false);
+        row("largest coordinates", {INT_MAX, INT_MAX}, false);
+        row("smallest coordinates", {INT_MIN, INT_MIN}, false);
+        row("smallest left, width reaching nothing", {INT_MIN, 100}, false);
+    }
+
+    void reachablePosition_needsTheTitleBarOnAScreen()
+    {
+        QFETCH(QPoint, position);
+        QFETCH(QPoint, kept);
+        const std::array areas{QRect(0, 40, 1000, 760), QRect(1000, 200, 1280, 1024)};
+        QCOMPARE(orvika::app::reachablePosition(position, 1253, areas), kept);
+        QCOMPARE(orvika::app::reachablePosition(position, 1253, {}), QPoint(15, 47)); // no screen at all
+    }
+
+    void delayField_typedOutOfRange_comesToTheNearerBound_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("leaving");
+        QTest::addColumn<QString>("shown");
+        const auto rows = [](const char* name, const QString& typed, const QString& shown) {
+            for (const QString& leaving : {u"Tab"_s, u"Enter"_s, u"click elsewhere"_s})
+                QTest::addRow("%s, %s", name, qPrintable(leaving)) << typed << leaving << shown;
+        };
+        rows("below", u"50"_s, u"100"_s);
+        rows("above by one", u"100001"_s, u"100000"_s);
+        rows("far above", u"99999999999999999999"_s, u"100000"_s);
+        rows("negative", u"-5"_s, u"100"_s);
+        rows("in range", u"2500"_s, u"2500"_s);
+        rows("a letter refused as typed", u"4a0"_s, u"100"_s);
+        // An arrow brings a number outside the range to the bound instead of stepping from it.
+        QTest::newRow("below, arrow up") << u"50"_s << u"Up"_s << u"100"_s;
+        QTest::newRow("below, arrow down") << u"50"_s << u"Down"_s << u"100"_s;
+        QTest::newRow("above, arrow up") << u"100001"_s << u"Up"_s << u"100000"_s;
+        QTest::newRow("above, arrow down") << u"100001"_s << u"Down"_s << u"100000"_s;
+        QTest::newRow("in range, arrow up") << u"2500"_s << u"Up"_s << u"2501"_s;
+        QTest::newRow("in range, arrow down") << u"2500"_s << u"Down"_s << u"2499"_s;
+    }
+
+    void delayField_typedOutOfRange_comesToTheNearerBound()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, leaving);
+        QFETCH(QString, shown);
+        TaForm1* form = shownActiveForm();
+        QVERIFY(form);
+        QSpinBox* field = form->SpinEdit2;
+        field->setFocus(Qt::TabFocusReason); // selects the whole text, as tabbing in does
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, typed);
+
+        if (leaving == u"Tab")
+            QTest::keyClick(field, Qt::Key_Tab);
+        else if (leaving == u"Enter")
+            QTest::keyClick(field, Qt::Key_Return);
+        else if (leaving == u"Up")
+            QTest::keyClick(field, Qt::Key_Up);
+        else if (leaving == u"Down")
+            QTest::keyClick(field, Qt::Key_Down);
+        else
+            QTest::mouseClick(form->e_login, Qt::LeftButton);
+        if (leaving == u"Tab" || leaving == u"click elsewhere")
+            QTRY_VERIFY(!field->hasFocus());
+        QCOMPARE(field->text(), shown);
+        QCOMPARE(field->value(), shown.toInt());
+    }
+
+    void delayField_typedBelowTheRange_isSavedAsTheBound()
+    {
+        TaForm1* form = shownActiveForm();
+        QVERIFY(form);
+        form->Spinedit1->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(form->Spinedit1->hasFocus());
+        QTest::keyClicks(form->Spinedit1, u"50"_s);
+        orvika::testing::MessageBoxWatcher boxes;
+
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+
+        QCOMPARE(boxes.texts(), QStringList{u"Записано"_s});
+        QFile file(settingsPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY2(bytes.contains("[timers]\r\n1=100\r\n"), bytes.constData());
+        QCOMPARE(form->Timer_vhod->interval(), 100);
+    }
+
+    void delayField_nearestInRange_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value"); // -1: not a whole number
+        QTest::newRow("in range") << u"300"_s << 300;
+        QTest::newRow("bounds") << u"100"_s << 100;
+        QTest::newRow("below") << u"99"_s << 100;
+        QTest::newRow("above") << u"100001"_s << 100000;
+        QTest::newRow("zero") << u"0"_s << 100;
+        QTest::newRow("signs and blanks") << u" +250 "_s << 250;
+        QTest::newRow("negative") << u"-300"_s << 100;
+        QTest::newRow("past every integer") << u"123456789012345678901234567890"_s << 100000;
+        QTest::newRow("far negative") << u"-123456789012345678901234567890"_s << 100;
+        QTest::newRow("empty") << QString() << -1;
+        QTest::newRow("sign alone") << u"-"_s << -1;
+        QTest::newRow("decimal separator") << u"1.5"_s << -1;
+        QTest::newRow("hexadecimal") << u"$1F4"_s << -1;
+        QTest::newRow("blank inside") << u"1 000"_s << -1;
+        QTest::newRow("other digits") << u"\u0661\u0662\u0663"_s << -1;
+    }
+
+    void delayField_nearestInRange()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        const std::optional<int> found = orvika::app::DelayField::nearestInRange(text, 100, 100000);
+        QCOMPARE(found.value_or(-1), value);
+    }
+
+    void enterOnAFocusedButton_pressesIt_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("clicks");
+        for (const char* name : {"BitBtn1", "BitBtn2", "BitBtn4", "BitBtn3", "BitBtn5", "btn_patch"}) {
+            QTest::addRow("%s, Return", name) << QString::fromLatin1(name) << int(Qt::Key_Return) << 0 << 1;
+            QTest::addRow("%s, keypad Enter", name)
+                << QString::fromLatin1(name) << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+            QTest::addRow("%s, Space", name) << QString::fromLatin1(name) << int(Qt::Key_Space) << 0 << 1;
+        }
+        QTest::newRow("Ctrl+Return") << u"btn_patch"_s << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
+        QTest::newRow("Alt+Return") << u"btn_patch"_s << int(Qt::Key_Return) << int(Qt::AltModifier) << 0;
+    }
+
+    void enterOnAFocusedButton_pressesIt()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, clicks);
+        TaForm1* form = shownActiveForm();
+        QVERIFY(form);
+        auto* pushButton = form->findChild<QPushButton*>(button);
+        QVERIFY(pushButton);
+        pushButton->setEnabled(true);
+        form->PageControl1->setCurrentWidget(pushButton == form->BitBtn1 ? form->TabSheet2 : form->TabSheet1);
+        pushButton->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(pushButton->hasFocus());
+        QSignalSpy clicked(pushButton, &QPushButton::clicked);
+        orvika::testing::MessageBoxWatcher boxes; // "Сохранить" confirms
+
+        QTest::keyClick(pushButton, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(clicked.size(), clicks);
+        QCOMPARE(boxes.texts(), pushButton == form->BitBtn1 && clicks ? QStringList{u"Записано"_s} : QStringList());
+    }
+
+    void enterPressesButton_onlyOnePlainPress_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("autoRepeat");
+        QTest::addColumn<bool>("presses");
+        QTest::newRow("Return") << int(Qt::Key_Return) << 0 << false << true;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false << true;
+        QTest::newRow("held down") << int(Qt::Key_Return) << 0 << true << false;
+        QTest::newRow("Shift+Return") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false << false;
+        QTest::newRow("Space") << int(Qt::Key_Space) << 0 << false << false;
+    }
+
+    void enterPressesButton_onlyOnePlainPress()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, autoRepeat);
+        QFETCH(bool, presses);
+        const QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), autoRepeat);
+        QCOMPARE(orvika::app::EnterPressesButton::pressesButton(press), presses);
+        const QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers), QString(), autoRepeat);
+        QVERIFY(!orvika::app::EnterPressesButton::pressesButton(release));
+    }
+
+    void frameChange_isLookedForAfterMovesShowsAndStateChanges_data()
+    {
+        QTest::addColumn<int>("event");
+        QTest::addColumn<bool>("looked");
+        QTest::newRow("moved") << int(QEvent::Move) << true;
+        QTest::newRow("shown") << int(QEvent::Show) << true;
+        QTest::newRow("state changed") << int(QEvent::WindowStateChange) << true;
+        QTest::newRow("resized: the rule runs anyway") << int(QEvent::Resize) << false;
+        QTest::newRow("painted") << int(QEvent::Paint) << false;
+    }
+
+    void frameChange_isLookedForAfterMovesShowsAndStateChanges()
+    {
+        QFETCH(int, event);
+        QFETCH(bool, looked);
+        QCOMPARE(orvika::app::mayFollowAFrameChange(QEvent::Type(event)), looked);
     }
 
     void minimizeCommand_isComparedWhole_data()

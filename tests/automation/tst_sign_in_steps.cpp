@@ -17,6 +17,27 @@ namespace {
 const QString kInputValues = u"return Array.from(document.querySelectorAll('input'), i => i.value);"_s;
 const QString kLinkMarkup = u"return Array.from(document.querySelectorAll('a'), a => a.outerHTML);"_s;
 
+// The rewrite done the plain way: the links counted once, then each index taken afresh from
+// the document's live list. The program's rewrite must leave the same page and count.
+const QString kLiveListRewrite = uR"(
+    const links = document.getElementsByTagName('a');
+    const count = links.length;
+    let rewritten = 0;
+    for (let i = 0; i < count; ++i) {
+        const link = links.item(i);
+        if (!link) {
+            rewritten = -1;
+            break;
+        }
+        const markup = link.outerHTML;
+        const at = markup.indexOf(args.search);
+        if (at < 0)
+            continue;
+        link.outerHTML = markup.slice(0, at) + args.replacement + markup.slice(at + args.search.length);
+        ++rewritten;
+    }
+    return [rewritten, document.body.innerHTML];)"_s;
+
 } // namespace
 
 // Each page step against small pages, run the way its timer runs it: on a complete page,
@@ -40,6 +61,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_site.start());
+        m_site.servePagesFrom(QStringLiteral(ORVIKA_SITE_FIXTURES));
         m_site.setPage(u"/frame.html"_s, R"(<a href=/framed>Вход</a>
             <form action=/framed method=post><input id=login><input id=passwd>
             <input type=submit name="submit"></form>)");
@@ -304,6 +326,45 @@ private slots:
         m_form->btn_patch->click();
         QVERIFY(rewritten.wait(orvika::testing::kPageTimeoutMs));
         QCOMPARE(m_fixture->read(kLinkMarkup).toStringList(), afterTwoPresses);
+    }
+
+    void retargeting_nestedLinks_endsAsTheWalkOverTheLiveList_data()
+    {
+        QTest::addColumn<QString>("arrangement");
+        QTest::addColumn<int>("rewritten");
+        // The page holds links before and after the nested ones; a rewrite re-parses a nested
+        // link into new links beside the rewritten one.
+        QTest::newRow("one link inside another") << u"inside"_s << 4;
+        QTest::newRow("three deep") << u"three-deep"_s << 5;
+        QTest::newRow("inside a block inside a link: more links than before") << u"in-a-block"_s << 4;
+        QTest::newRow("the search text only in the inner link") << u"outer-stays"_s << 3;
+        QTest::newRow("inside a list box: fewer links, the walk runs past the end") << u"in-a-list-box"_s << -1;
+    }
+
+    void retargeting_nestedLinks_endsAsTheWalkOverTheLiveList()
+    {
+        QFETCH(QString, arrangement);
+        QFETCH(int, rewritten);
+        const QUrl page = m_site.url(u"/nested_links.html?arrangement="_s + arrangement);
+        QVERIFY(loadAndWait(*m_form->wb, page));
+        const QJsonObject args{
+            {u"search"_s, orvika::automation::LinkRetargeting::kSearchText.toString()},
+            {u"replacement"_s, orvika::automation::LinkRetargeting::kReplacementText.toString()},
+        };
+        const orvika::automation::StepOutcome plain = orvika::testing::runStepAndWait(*m_form->wb, kLiveListRewrite, args);
+        QVERIFY2(plain.ok, qPrintable(plain.error));
+        const QVariantList expected = plain.value.toList();
+        QCOMPARE(expected.at(0).toInt(), rewritten);
+
+        QVERIFY(loadAndWait(*m_form->wb, page));
+        QSignalSpy done(m_form->linkRetargeting(), &orvika::automation::LinkRetargeting::linksRetargeted);
+        m_form->btn_patch->click();
+        QVERIFY(done.wait(orvika::testing::kPageTimeoutMs));
+        QCOMPARE(done.constFirst().constFirst().toInt(), rewritten);
+        const QString body = m_fixture->read(u"return document.body.innerHTML;"_s).toString();
+        QCOMPARE(body, expected.at(1).toString());
+        if (rewritten >= 0)
+            QVERIFY2(!body.contains(orvika::automation::LinkRetargeting::kSearchText), qPrintable(body));
     }
 
     void retargeting_doesNothingWhileThePageLoads()
