@@ -5,6 +5,7 @@
 #include "error_box.h"
 #include "link_retargeting.h"
 #include "minimize_rule.h"
+#include "notification_wiring.h"
 #include "settings_loader.h"
 #include "sign_in_sequence.h"
 #include "step_timer.h"
@@ -97,6 +98,7 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLo
     buildOptionsTab();
     buildTimers();
     buildAutomation();
+    m_notifications = new orvika::app::NotificationWiring(*this, profile);
     buildSettings(std::move(settingsFile));
     setFocusOrder();
     PageControl1->setCurrentWidget(TabSheet2);
@@ -106,6 +108,7 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLo
     FormResize();
 
     run(&TaForm1::FormCreate);
+    m_notifications->applyOptions();
 }
 
 TaForm1::~TaForm1()
@@ -180,6 +183,13 @@ void TaForm1::buildOptionsTab()
     Label9 = label(grp8, u"Label9"_s, u"Логин шаг 2"_s, {55, 96, 61, 13});
     SpinEdit3 = delayField(grp8, u"SpinEdit3"_s, {144, 88, 81, 22});
 
+    grp_watch = placed(new QGroupBox(u"Уведомления"_s, TabSheet2), u"grp_watch"_s, {528, 8, 249, 81});
+    chbx_watch = placed(new QCheckBox(u"следить за уведомлениями"_s, grp_watch), u"chbx_watch"_s, {16, 24, 200, 17});
+    Label_watch = label(grp_watch, u"Label_watch"_s, u"проверять каждые, мин"_s, {16, 52, 140, 13});
+    SpinEdit_watch = placed(new QSpinBox(grp_watch), u"SpinEdit_watch"_s, {160, 48, 61, 22});
+    SpinEdit_watch->setRange(1, 60);
+    SpinEdit_watch->setValue(5);
+
     connect(BitBtn1, &QPushButton::clicked, this, [this] { run(&TaForm1::BitBtn1Click); });
 }
 
@@ -235,6 +245,9 @@ void TaForm1::buildSettings(SettingsFileLocator settingsFile)
     controls.pressOpenSite = [this] { BitBtn2Click(); };
     controls.siteAddressChanged = [this](const QString& address) { m_signIn->setSiteAddress(address); };
     controls.confirmSaved = [this] { orvika::app::showMessageBox(this, u"Записано"_s); };
+    controls.watch = chbx_watch;
+    controls.watchMinutes = SpinEdit_watch;
+    controls.saved = [this] { m_notifications->applyOptions(); };
     m_settings = std::make_unique<orvika::settings::SettingsLoader>(std::move(controls), std::move(settingsFile));
 }
 
@@ -249,7 +262,7 @@ void TaForm1::setFocusOrder()
         }
     };
     chain({BitBtn2, BitBtn4, BitBtn3, BitBtn5, btn_patch, wb});
-    chain({e_login, e_passwd, BitBtn1, e_url, Spinedit1, SpinEdit2, SpinEdit3, chbx_auto});
+    chain({e_login, e_passwd, BitBtn1, e_url, Spinedit1, SpinEdit2, SpinEdit3, chbx_auto, chbx_watch, SpinEdit_watch});
 }
 
 void TaForm1::applyOuterSize()
@@ -342,6 +355,8 @@ void TaForm1::BitBtn5Click()
 
 void TaForm1::wbEnter()
 {
+    if (m_notifications->holdsAutomaticSubmit())
+        return;
     BitBtn5Click();
 }
 

@@ -23,6 +23,10 @@ class SignInSequence;
 class StepTimer;
 } // namespace orvika::automation
 
+namespace orvika::app {
+class NotificationWiring;
+} // namespace orvika::app
+
 namespace orvika::settings {
 class SettingsLoader;
 } // namespace orvika::settings
@@ -47,6 +51,7 @@ public:
     const QUrl& homeUrl() const { return m_homeUrl; }
     orvika::automation::SignInSequence* signIn() const { return m_signIn; }
     orvika::automation::LinkRetargeting* linkRetargeting() const { return m_retargeting; }
+    orvika::app::NotificationWiring* notificationWiring() const { return m_notifications; }
 
     QTabWidget* PageControl1 = nullptr;
 
@@ -78,6 +83,10 @@ public:
     QSpinBox* SpinEdit2 = nullptr;
     QLabel* Label9 = nullptr;
     QSpinBox* SpinEdit3 = nullptr;
+    QGroupBox* grp_watch = nullptr;
+    QCheckBox* chbx_watch = nullptr;
+    QLabel* Label_watch = nullptr;
+    QSpinBox* SpinEdit_watch = nullptr;
 
     orvika::automation::StepTimer* Timer_vhod = nullptr;
     orvika::automation::StepTimer* Timer_login = nullptr;
@@ -123,6 +132,7 @@ private:
     orvika::automation::SignInSequence* m_signIn = nullptr;
     orvika::automation::LinkRetargeting* m_retargeting = nullptr;
     std::unique_ptr<orvika::settings::SettingsLoader> m_settings;
+    orvika::app::NotificationWiring* m_notifications = nullptr;
     bool m_outerSizeSettled = false;
 };
 

@@ -2,6 +2,8 @@
 #include "form_fixture.h"
 #include "gui_test_main.h"
 #include "message_box_watcher.h"
+#include "notification_watcher.h"
+#include "notification_wiring.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -23,7 +25,7 @@ const QString kHome = u"http://127.0.0.1:9/"_s;
 QString optionsState(const TaForm1& form)
 {
     return u"pos=%1,%2 login=[%3] passwd=[%4] url=%5 delays=%6/%7,%8/%9,%10/%11 auto=%12 started=%13 "
-           "cur=[%14][%15]"_s
+           "cur=[%14][%15] watch=%16/%17"_s
         .arg(form.x())
         .arg(form.y())
         .arg(form.e_login->text(), form.e_passwd->text(), form.e_url->text())
@@ -35,11 +37,13 @@ QString optionsState(const TaForm1& form)
         .arg(form.Timer_login2->interval())
         .arg(form.chbx_auto->isChecked())
         .arg(form.BitBtn4->isEnabled() && form.Timer_vhod->isArmed())
-        .arg(cur_login, cur_passwd);
+        .arg(cur_login, cur_passwd)
+        .arg(form.chbx_watch->isChecked())
+        .arg(form.SpinEdit_watch->text());
 }
 
 const QString kDesignState = u"pos=15,47 login=[] passwd=[] url=http://127.0.0.1:9/ delays=300/300,300/300,300/300 "
-                             "auto=0 started=0 cur=[][]"_s;
+                             "auto=0 started=0 cur=[][] watch=0/5"_s;
 
 } // namespace
 
@@ -137,6 +141,20 @@ private slots:
         QTest::newRow("url with equals signs")
             << QByteArray("[url]\r\nurl=https://site.example/?a=1&b=2\r\n")
             << state(QByteArray(lowest) + "url=https://site.example/?a=1&b=2") << QString();
+        QTest::newRow("watcher on every 15 minutes")
+            << QByteArray("[watch]\r\non=1\r\nminutes=15\r\n") << state(QByteArray(lowest) + "watch=1/15") << QString();
+        QTest::newRow("watcher minutes brought to the nearer bound")
+            << QByteArray("[watch]\r\non=1\r\nminutes=0\r\n") << state(QByteArray(lowest) + "watch=1/1") << QString();
+        QTest::newRow("watcher minutes above the range")
+            << QByteArray("[watch]\r\nminutes=$FF\r\n") << state(QByteArray(lowest) + "watch=0/60") << QString();
+        QTest::newRow("watcher switch other than 1")
+            << QByteArray("[watch]\r\non=yes\r\n") << state(QByteArray(lowest)) << QString();
+        QTest::newRow("watcher minutes that are no number")
+            << QByteArray("[work]\r\nauto=1\r\n[watch]\r\non=1\r\nminutes=5m\r\n")
+            << state(QByteArray(lowest) + "auto=1;started=1;watch=1/5") << u"'5m' is not a valid integer value."_s;
+        QTest::newRow("watcher after a delay that is no number: not loaded")
+            << QByteArray("[timers]\r\n1=x\r\n[watch]\r\non=1\r\nminutes=9\r\n") << kDesignState
+            << u"'x' is not a valid integer value."_s;
     }
 
     void loading_appliesWhatTheFileHolds()
@@ -168,6 +186,9 @@ private slots:
         form->e_passwd->setText(u" секрет 42 "_s);
         form->chbx_auto->setChecked(true);
         form->SpinEdit2->setValue(450);
+        form->chbx_watch->setChecked(true);
+        form->SpinEdit_watch->setValue(12);
+        QVERIFY(!form->notificationWiring()->watcher()->isOn());
         MessageBoxWatcher boxes;
 
         form->BitBtn1->click();
@@ -178,7 +199,7 @@ private slots:
         const QRegularExpression layout(QStringLiteral(
             "^\\[form1\\]\r\ntop=30\r\nleft=40\r\n\\[url\\]\r\nurl= https://site.example/\\?a=b \r\n"
             "\\[login\\]\r\nlogin=\xC8\xE2\xE0\xED\r\npasswd=v1:[A-Za-z0-9+/=]+\r\n\\[work\\]\r\nauto=1\r\n"
-            "\\[timers\\]\r\n1=300\r\n2=450\r\n3=300\r\n$"));
+            "\\[timers\\]\r\n1=300\r\n2=450\r\n3=300\r\n\\[watch\\]\r\non=1\r\nminutes=12\r\n$"));
         QVERIFY2(layout.match(QString::fromLatin1(bytes)).hasMatch(), bytes.constData());
         QVERIFY(!bytes.contains("\xF1\xE5\xEA\xF0\xE5\xF2")); // the password's own bytes
         QVERIFY(!bytes.contains(u"секрет"_s.toUtf8()));
@@ -187,6 +208,7 @@ private slots:
         QCOMPARE(form->e_login->text(), u"  Иван\t"_s); // the box keeps what was typed
         QCOMPARE(form->Timer_login->interval(), 450);
         QVERIFY(!form->Timer_vhod->isArmed()); // saving starts nothing
+        QVERIFY(form->notificationWiring()->watcher()->isOn()); // but the watcher, one interval later
 
         // The next start reads it all back.
         form->move(15, 47);
@@ -196,6 +218,8 @@ private slots:
         QCOMPARE(form->e_passwd->text(), u"секрет 42"_s);
         QCOMPARE(cur_passwd, u"секрет 42"_s);
         QCOMPARE(form->e_url->text(), u"https://site.example/?a=b"_s); // blanks around a value are not read
+        QVERIFY(form->chbx_watch->isChecked());
+        QCOMPARE(form->SpinEdit_watch->value(), 12);
 
         // Closing the window lets go of the credentials.
         m_form.reset();

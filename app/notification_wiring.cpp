@@ -1,0 +1,116 @@
+#include "notification_wiring.h"
+
+#include "browser_pane.h"
+#include "credentials.h"
+#include "error_box.h"
+#include "link_retargeting.h"
+#include "notification_watcher.h"
+#include "sign_in_lock.h"
+#include "submit_outcome.h"
+#include "ta_form1.h"
+#include "tray_icon.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QWebEngineProfile>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace orvika::app {
+
+namespace {
+
+std::function<void(const QString&, const QString&)>& announcementEcho()
+{
+    static std::function<void(const QString&, const QString&)> echo;
+    return echo;
+}
+
+} // namespace
+
+void setAnnouncementEcho(std::function<void(const QString& title, const QString& text)> echo)
+{
+    announcementEcho() = std::move(echo);
+}
+
+NotificationWiring::NotificationWiring(TaForm1& form, QWebEngineProfile* profile)
+    : QObject(&form)
+    , m_form(form)
+{
+    // wired to the desktop notification layer at merge
+    const automation::WatcherSetup::Notify desktopNotification =
+        [](const QString&, const QString&, std::function<void()>) {};
+    const automation::WatcherSetup::Notify notify =
+        [desktopNotification](const QString& title, const QString& text, std::function<void()> onClick) {
+            desktopNotification(title, text, std::move(onClick));
+            if (announcementEcho())
+                announcementEcho()(title, text);
+        };
+    // wired to the site's origin rule at merge
+    const QUrl home = form.homeUrl();
+    const automation::SitePredicate isSitePage = [home](const QUrl& url) {
+        return url.scheme() == home.scheme() && url.host() == home.host()
+            && url.port(home.scheme() == u"http"_s ? 80 : 443) == home.port(home.scheme() == u"http"_s ? 80 : 443);
+    };
+
+    m_lock = new automation::SignInLock(notify, this);
+    for (QPushButton* button : {form.BitBtn2, form.BitBtn4, form.BitBtn3, form.BitBtn5})
+        connect(button, &QPushButton::clicked, m_lock, &automation::SignInLock::lift);
+    auto* submitOutcome = new automation::SubmitOutcome(form.wb, form.signIn(), isSitePage, this);
+    connect(submitOutcome, &automation::SubmitOutcome::signInRejected, m_lock,
+            [this] { m_lock->reject(cur_login, cur_passwd); });
+
+    automation::WatcherSetup setup;
+    setup.profile = profile;
+    setup.pane = form.wb;
+    setup.notificationPage = form.linkRetargeting()->notificationPage();
+    setup.isSitePage = isSitePage;
+    setup.notify = notify;
+    setup.openInPane = [this](const QUrl& address) {
+        bringWindowForward();
+        runReportingErrors(&m_form, [this, address] { m_form.wb->navigate(address.toString()); });
+    };
+    setup.chain = {form.Timer_vhod, form.Timer_login, form.Timer_login2, form.Timer_work1, form.Timer_patch};
+    setup.automaticSignIn = [&form] { return form.chbx_auto->isChecked(); };
+    setup.lock = m_lock;
+    if (!profile->isOffTheRecord() && !profile->persistentStoragePath().isEmpty())
+        setup.seenFile = QDir(profile->persistentStoragePath()).filePath(u"orvika-seen-notifications.json"_s);
+    m_watcher = new automation::NotificationWatcher(std::move(setup), this);
+
+    m_tray = new TrayIcon(this);
+    connect(m_watcher, &automation::NotificationWatcher::unseenCountChanged, m_tray, &TrayIcon::setUnseen);
+    connect(m_tray, &TrayIcon::clicked, this, &NotificationWiring::bringWindowForward);
+}
+
+void NotificationWiring::applyOptions()
+{
+    const bool on = m_form.chbx_watch->isChecked();
+    m_watcher->configure(on, std::chrono::minutes(m_form.SpinEdit_watch->value()));
+    m_tray->setWanted(on);
+    if (m_started)
+        m_lock->credentialsSaved(cur_login, cur_passwd);
+    m_started = true;
+}
+
+bool NotificationWiring::holdsAutomaticSubmit() const
+{
+    return m_lock->isLocked();
+}
+
+void NotificationWiring::bringWindowForward()
+{
+    // The user's own click asks for it, so the window may take the focus.
+    m_form.PageControl1->setCurrentWidget(m_form.TabSheet1);
+    if (m_form.isMinimized())
+        m_form.showNormal();
+    m_form.show();
+    m_form.raise();
+    m_form.activateWindow();
+}
+
+} // namespace orvika::app
