@@ -1,6 +1,8 @@
 #include "credentials.h"
 #include "form_fixture.h"
 #include "gui_test_main.h"
+#include "notification_wiring.h"
+#include "sign_in_lock.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -57,6 +59,12 @@ private slots:
             response.headers.emplaceBack("Set-Cookie", "sid=abc; Path=/");
             return response;
         });
+        m_site.setPage(u"/refusing/"_s, R"(<form action="/refuse" method="post">
+            <input id="login" name="login"><input id="passwd" name="passwd" type="password">
+            <input type="submit" name="submit" value="Войти"></form>)");
+        m_site.setPage(u"/refuse"_s, R"(<p>Неверный пароль</p><form action="/refuse" method="post">
+            <input id="login" name="login"><input id="passwd" name="passwd" type="password">
+            <input type="submit" name="submit" value="Войти"></form>)");
         m_site.setPage(u"/notification/"_s, R"(<a href="/job/1" target="_blank">Заказ №1</a>
             <a href="/help">help</a><a href="/job/2" target="_blank">日本語 ✓</a>)");
     }
@@ -144,6 +152,32 @@ private slots:
         QTest::keyClick(m_form->btn_patch, Qt::Key_Tab);
         QTRY_COMPARE(requestedPaths().value(0), u"POST /signin"_s);
         QVERIFY(m_form->Timer_work1->isArmed());
+    }
+
+    void rejectedSignIn_isAnnouncedAndHoldsBackTheSubmitOnEnteringThePane()
+    {
+        QStringList announced;
+        orvika::app::setAnnouncementEcho([&announced](const QString&, const QString& text) { announced << text; });
+        QVERIFY(loadAndWait(*m_form->wb, m_site.url(u"/refusing/"_s)));
+        m_form->BitBtn5Click();
+        QTRY_COMPARE_WITH_TIMEOUT(announced, QStringList{orvika::automation::SignInLock::kRejectedText.toString()},
+                                  orvika::testing::kPageTimeoutMs);
+        QCOMPARE(m_site.requestsFor(u"/refuse"_s).size(), 1);
+        QVERIFY(m_form->notificationWiring()->holdsAutomaticSubmit());
+
+        // Entering the pane submits nothing now: steps answer in order, so a submit would
+        // have answered before this read does.
+        QSignalSpy steps(m_form->signIn(), &SignInSequence::stepFinished);
+        m_form->wbEnter();
+        QCOMPARE(m_fixture->read(u"return document.getElementById('passwd') !== null;"_s), QVariant(true));
+        QCOMPARE(steps.size(), 0);
+
+        // The user's own click on a sign-in button lifts the hold; a timer's press does not.
+        m_form->Timer_vhodTimer();
+        QVERIFY(m_form->notificationWiring()->holdsAutomaticSubmit());
+        m_form->BitBtn2->click();
+        QVERIFY(!m_form->notificationWiring()->holdsAutomaticSubmit());
+        orvika::app::setAnnouncementEcho({});
     }
 };
 
