@@ -73,6 +73,7 @@ NotificationWiring::NotificationWiring(TaForm1& form, QWebEngineProfile* profile
     setup.notify = notify;
     setup.openInPane = [this](const QUrl& address) {
         bringWindowForward();
+        m_form.PageControl1->setCurrentWidget(m_form.TabSheet1);
         runReportingErrors(&m_form, [this, address] { m_form.wb->navigate(address.toString()); });
     };
     setup.chain = {form.Timer_vhod, form.Timer_login, form.Timer_login2, form.Timer_work1, form.Timer_patch};
@@ -105,7 +106,6 @@ bool NotificationWiring::holdsAutomaticSubmit() const
 void NotificationWiring::bringWindowForward()
 {
     // The user's own click asks for it, so the window may take the focus.
-    m_form.PageControl1->setCurrentWidget(m_form.TabSheet1);
     if (m_form.isMinimized())
         m_form.showNormal();
     m_form.show();
