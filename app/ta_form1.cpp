@@ -96,6 +96,7 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLo
 
     buildBrowserTab(profile);
     buildOptionsTab();
+    buildWatchOptions();
     buildTimers();
     buildAutomation();
     m_notifications = new orvika::app::NotificationWiring(*this, profile);
@@ -183,14 +184,17 @@ void TaForm1::buildOptionsTab()
     Label9 = label(grp8, u"Label9"_s, u"Логин шаг 2"_s, {55, 96, 61, 13});
     SpinEdit3 = delayField(grp8, u"SpinEdit3"_s, {144, 88, 81, 22});
 
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { run(&TaForm1::BitBtn1Click); });
+}
+
+void TaForm1::buildWatchOptions()
+{
     grp_watch = placed(new QGroupBox(u"Уведомления"_s, TabSheet2), u"grp_watch"_s, {528, 8, 249, 81});
     chbx_watch = placed(new QCheckBox(u"следить за уведомлениями"_s, grp_watch), u"chbx_watch"_s, {16, 24, 200, 17});
     Label_watch = label(grp_watch, u"Label_watch"_s, u"проверять каждые, мин"_s, {16, 52, 140, 13});
     SpinEdit_watch = placed(new QSpinBox(grp_watch), u"SpinEdit_watch"_s, {160, 48, 61, 22});
     SpinEdit_watch->setRange(1, 60);
     SpinEdit_watch->setValue(5);
-
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { run(&TaForm1::BitBtn1Click); });
 }
 
 void TaForm1::buildTimers()

@@ -120,6 +120,7 @@ protected:
 private:
     void buildBrowserTab(QWebEngineProfile* profile);
     void buildOptionsTab();
+    void buildWatchOptions();
     void buildTimers();
     void buildAutomation();
     void buildSettings(SettingsFileLocator settingsFile);
