@@ -36,7 +36,7 @@ int main(int argc, char* argv[])
     const QString sampleData = QCoreApplication::applicationDirPath() + u"/profile"_s;
     profile.setPersistentStoragePath(sampleData);
     profile.setCachePath(sampleData + u"/cache"_s);
-    orvika::app::setAnnouncementEcho([](const QString& title, const QString& text) {
+    orvika::app::setAnnouncementEcho([](const QString& title, const QString& text, const std::function<void()>&) {
         QTextStream(stdout) << "Announced: " << title << ": " << text << Qt::endl;
     });
 #else

@@ -25,15 +25,15 @@ namespace orvika::app {
 
 namespace {
 
-std::function<void(const QString&, const QString&)>& announcementEcho()
+AnnouncementEcho& announcementEcho()
 {
-    static std::function<void(const QString&, const QString&)> echo;
+    static AnnouncementEcho echo;
     return echo;
 }
 
 } // namespace
 
-void setAnnouncementEcho(std::function<void(const QString& title, const QString& text)> echo)
+void setAnnouncementEcho(AnnouncementEcho echo)
 {
     announcementEcho() = std::move(echo);
 }
@@ -47,9 +47,9 @@ NotificationWiring::NotificationWiring(TaForm1& form, QWebEngineProfile* profile
         [](const QString&, const QString&, std::function<void()>) {};
     const automation::WatcherSetup::Notify notify =
         [desktopNotification](const QString& title, const QString& text, std::function<void()> onClick) {
-            desktopNotification(title, text, std::move(onClick));
             if (announcementEcho())
-                announcementEcho()(title, text);
+                announcementEcho()(title, text, onClick);
+            desktopNotification(title, text, std::move(onClick));
         };
     // wired to the site's origin rule at merge
     const QUrl home = form.homeUrl();

@@ -18,8 +18,10 @@ namespace orvika::app {
 class TrayIcon;
 
 // A second pair of eyes for every desktop notification the program shows: the sample build
-// prints them, so that a run without a display still tells what was announced.
-void setAnnouncementEcho(std::function<void(const QString& title, const QString& text)> echo);
+// prints them, so that a run without a display still tells what was announced, and tests
+// click them.
+using AnnouncementEcho = std::function<void(const QString& title, const QString& text, const std::function<void()>& onClick)>;
+void setAnnouncementEcho(AnnouncementEcho echo);
 
 // Connects the notification watcher, the sign-in lock and the tray icon to the window.
 class NotificationWiring final : public QObject

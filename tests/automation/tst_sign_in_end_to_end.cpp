@@ -1,6 +1,7 @@
 #include "credentials.h"
 #include "form_fixture.h"
 #include "gui_test_main.h"
+#include "notification_watcher.h"
 #include "notification_wiring.h"
 #include "sign_in_lock.h"
 
@@ -157,7 +158,8 @@ private slots:
     void rejectedSignIn_isAnnouncedAndHoldsBackTheSubmitOnEnteringThePane()
     {
         QStringList announced;
-        orvika::app::setAnnouncementEcho([&announced](const QString&, const QString& text) { announced << text; });
+        orvika::app::setAnnouncementEcho(
+            [&announced](const QString&, const QString& text, const std::function<void()>&) { announced << text; });
         QVERIFY(loadAndWait(*m_form->wb, m_site.url(u"/refusing/"_s)));
         m_form->BitBtn5Click();
         QTRY_COMPARE_WITH_TIMEOUT(announced, QStringList{orvika::automation::SignInLock::kRejectedText.toString()},
@@ -177,6 +179,28 @@ private slots:
         QVERIFY(m_form->notificationWiring()->holdsAutomaticSubmit());
         m_form->BitBtn2->click();
         QVERIFY(!m_form->notificationWiring()->holdsAutomaticSubmit());
+        orvika::app::setAnnouncementEcho({});
+    }
+
+    void clickOnAnAnnouncement_bringsTheLinkIntoThePaneOnTheBrowserTab()
+    {
+        QList<std::pair<QString, std::function<void()>>> announced;
+        orvika::app::setAnnouncementEcho(
+            [&announced](const QString&, const QString& text, const std::function<void()>& onClick) {
+                announced.append({text, onClick});
+            });
+        orvika::automation::NotificationWatcher* watcher = m_form->notificationWiring()->watcher();
+        watcher->configure(true, std::chrono::minutes(60));
+        watcher->check()->start();
+        QTRY_COMPARE_WITH_TIMEOUT(announced.size(), 2, orvika::testing::kPageTimeoutMs);
+        QCOMPARE(announced.constLast().first, u"日本語 ✓"_s);
+        QCOMPARE(m_form->PageControl1->currentWidget(), m_form->TabSheet2);
+
+        QSignalSpy loaded(m_form->wb, &QWebEngineView::loadFinished);
+        announced.constLast().second();
+        QCOMPARE(m_form->PageControl1->currentWidget(), m_form->TabSheet1);
+        QVERIFY(loaded.wait(orvika::testing::kPageTimeoutMs));
+        QCOMPARE(m_form->wb->url(), m_site.url(u"/job/2"_s));
         orvika::app::setAnnouncementEcho({});
     }
 };
