@@ -3,6 +3,7 @@
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineSettings>
 
 namespace orvika::automation {
 
@@ -10,6 +11,8 @@ HiddenPage::HiddenPage(QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent)
 {
     setAudioMuted(true);
+    // Nobody looks at it: what it shows need not be fetched.
+    settings()->setAttribute(QWebEngineSettings::AutoLoadImages, false);
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl& origin, Feature feature) {
                 setFeaturePermission(origin, feature, PermissionDeniedByUser);

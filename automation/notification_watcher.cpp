@@ -28,7 +28,6 @@ NotificationWatcher::NotificationWatcher(WatcherSetup setup, QObject* parent)
     m_next.setSingleShot(true);
     connect(&m_next, &QTimer::timeout, this, &NotificationWatcher::onDue);
     m_settle.setSingleShot(true);
-    m_settle.setInterval(kChainSettle);
     connect(&m_settle, &QTimer::timeout, this, &NotificationWatcher::startWhenChainRests);
     for (StepTimer* timer : std::as_const(m_setup.chain))
         connect(timer, &StepTimer::armedChanged, this, &NotificationWatcher::onChainChanged);
@@ -79,16 +78,23 @@ void NotificationWatcher::onDue()
 
 void NotificationWatcher::onChainChanged()
 {
+    m_lastChainChange.start();
     if (chainRunning())
         m_settle.stop();
     else if (m_due)
-        m_settle.start();
+        m_settle.start(kChainSettle);
 }
 
 void NotificationWatcher::startWhenChainRests()
 {
     if (!m_on || !m_due || m_check->isRunning() || chainRunning())
         return;
+    // Between a step's own disarming and its answer arming the next timer, no timer is armed
+    // and yet the chain goes on.
+    if (m_lastChainChange.isValid() && !m_lastChainChange.hasExpired(kChainSettle.count())) {
+        m_settle.start(kChainSettle - std::chrono::milliseconds(m_lastChainChange.elapsed()));
+        return;
+    }
     m_due = false;
     m_check->start();
 }

@@ -4,6 +4,7 @@
 #include "notification_links.h"
 #include "seen_notifications.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -84,6 +85,7 @@ private:
     QList<QUrl> m_unseen;
     QTimer m_next;
     QTimer m_settle;
+    QElapsedTimer m_lastChainChange;
     bool m_configured = false;
     bool m_on = false;
     bool m_due = false;
