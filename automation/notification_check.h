@@ -46,6 +46,8 @@ public:
     bool isRunning() const { return m_phase != Phase::Idle; }
 
     HiddenPage* page() const { return m_page; }
+    // How long a document may take before the check counts as failed (tests shorten it).
+    void setDocumentTimeout(std::chrono::milliseconds timeout) { m_documentTimeout.setInterval(timeout); }
 
 signals:
     void finished(const orvika::automation::NotificationCheck::Result& result);

@@ -10,6 +10,8 @@
 #include "step_timer.h"
 
 #include <QDir>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
@@ -270,6 +272,28 @@ private slots:
         m_watcher->check()->start();
         QVERIFY(!nextCheck());
         QCOMPARE(m_watcher->currentWait(), 8min);
+    }
+
+    void check_withoutADocumentInTime_fails()
+    {
+        // A server that takes the request and never answers.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> held;
+        connect(&silent, &QTcpServer::newConnection, this, [&silent, &held] {
+            while (QTcpSocket* socket = silent.nextPendingConnection())
+                held.append(socket);
+        });
+        const QUrl page(u"http://127.0.0.1:%1/notification/"_s.arg(silent.serverPort()));
+        orvika::automation::NotificationCheck check(m_profile.get(), page, [](const QUrl&) { return true; },
+                                                    [] { return false; });
+        check.setDocumentTimeout(2s);
+        QSignalSpy finished(&check, &orvika::automation::NotificationCheck::finished);
+        check.start();
+        QVERIFY(finished.wait(orvika::testing::kPageTimeoutMs));
+        QVERIFY(!finished.constFirst().constFirst().value<orvika::automation::NotificationCheck::Result>().ok);
+        QVERIFY(!held.isEmpty());
+        QVERIFY(!check.isRunning());
     }
 
     void check_waitsForTheChainAndDiscardsItsPage()
