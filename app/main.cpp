@@ -1,12 +1,14 @@
 #include "browser_engine.h"
 #include "core_dumps.h"
 #include "error_box.h"
+#include "notification_wiring.h"
 #include "spelling.h"
 #include "ta_form1.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTextStream>
 #include <QWebEngineProfile>
 
 #include <exception>
@@ -32,7 +34,19 @@ int main(int argc, char* argv[])
 
     orvika::automation::useInstalledDictionaries();
     // The profile outlives the window and every page in it.
+#ifdef ORVIKA_SAMPLE_BUILD
+    // The sample build keeps its browser data beside itself, where the run script clears it
+    // for every run, and prints what it announces, so that a run without a display shows it.
+    QWebEngineProfile profile(u"orvika-sample"_s);
+    const QString sampleData = QCoreApplication::applicationDirPath() + u"/profile"_s;
+    profile.setPersistentStoragePath(sampleData);
+    profile.setCachePath(sampleData + u"/cache"_s);
+    orvika::app::setAnnouncementEcho([](const QString& title, const QString& text, const std::function<void()>&) {
+        QTextStream(stdout) << "Announced: " << title << ": " << text << Qt::endl;
+    });
+#else
     QWebEngineProfile profile(u"orvika"_s);
+#endif
     TaForm1 form(QUrl(QStringLiteral(ORVIKA_HOME_URL)), &profile);
     form.show();
     return QApplication::exec();

@@ -11,6 +11,7 @@
 #include "pane_habits.h"
 #include "pane_store.h"
 #include "permission_question.h"
+#include "notification_wiring.h"
 #include "settings_loader.h"
 #include "sign_in_sequence.h"
 #include "site_notifications.h"
@@ -104,10 +105,12 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLo
 
     buildBrowserTab(profile);
     buildOptionsTab();
+    buildWatchOptions();
     buildTimers();
     buildAutomation();
-    buildSettings(std::move(settingsFile));
     buildPaneHabits(profile);
+    m_watch = new orvika::app::NotificationWiring(*this, profile);
+    buildSettings(std::move(settingsFile));
     setFocusOrder();
     orvika::app::EnterPressesButton::installOn(this);
     PageControl1->setCurrentWidget(TabSheet2);
@@ -119,6 +122,7 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLo
     run(&TaForm1::FormCreate);
     // However loading ended, a position from a monitor that is gone gives way.
     move(orvika::app::reachablePosition(pos(), frameGeometry().width(), orvika::app::availableScreenAreas()));
+    m_watch->applyOptions();
 }
 
 TaForm1::~TaForm1()
@@ -196,6 +200,16 @@ void TaForm1::buildOptionsTab()
     connect(BitBtn1, &QPushButton::clicked, this, [this] { run(&TaForm1::BitBtn1Click); });
 }
 
+void TaForm1::buildWatchOptions()
+{
+    grp_watch = placed(new QGroupBox(u"Уведомления"_s, TabSheet2), u"grp_watch"_s, {528, 8, 249, 81});
+    chbx_watch = placed(new QCheckBox(u"следить за уведомлениями"_s, grp_watch), u"chbx_watch"_s, {16, 24, 200, 17});
+    Label_watch = label(grp_watch, u"Label_watch"_s, u"проверять каждые, мин"_s, {16, 52, 140, 13});
+    SpinEdit_watch = placed(new QSpinBox(grp_watch), u"SpinEdit_watch"_s, {160, 48, 61, 22});
+    SpinEdit_watch->setRange(1, 60);
+    SpinEdit_watch->setValue(5);
+}
+
 void TaForm1::buildTimers()
 {
     using namespace std::chrono_literals;
@@ -248,6 +262,9 @@ void TaForm1::buildSettings(SettingsFileLocator settingsFile)
     controls.pressOpenSite = [this] { BitBtn2Click(); };
     controls.siteAddressChanged = [this](const QString& address) { m_signIn->setSiteAddress(address); };
     controls.confirmSaved = [this] { orvika::app::showMessageBox(this, u"Записано"_s); };
+    controls.watch = chbx_watch;
+    controls.watchMinutes = SpinEdit_watch;
+    controls.saved = [this] { m_watch->applyOptions(); };
     m_settings = std::make_unique<orvika::settings::SettingsLoader>(std::move(controls), std::move(settingsFile));
 }
 
@@ -291,7 +308,7 @@ void TaForm1::setFocusOrder()
         }
     };
     chain({BitBtn2, BitBtn4, BitBtn3, BitBtn5, btn_patch, wb});
-    chain({e_login, e_passwd, BitBtn1, e_url, Spinedit1, SpinEdit2, SpinEdit3, chbx_auto});
+    chain({e_login, e_passwd, BitBtn1, e_url, Spinedit1, SpinEdit2, SpinEdit3, chbx_auto, chbx_watch, SpinEdit_watch});
 }
 
 void TaForm1::applyOuterSize()
@@ -395,6 +412,8 @@ void TaForm1::BitBtn5Click()
 
 void TaForm1::wbEnter()
 {
+    if (m_watch->holdsAutomaticSubmit())
+        return;
     m_signIn->submitOnEntering();
 }
 

@@ -27,6 +27,10 @@ class SignInSequence;
 class StepTimer;
 } // namespace orvika::automation
 
+namespace orvika::app {
+class NotificationWiring;
+} // namespace orvika::app
+
 namespace orvika::settings {
 class SettingsLoader;
 } // namespace orvika::settings
@@ -56,6 +60,7 @@ public:
     orvika::automation::SignInSequence* signIn() const { return m_signIn; }
     orvika::automation::LinkRetargeting* linkRetargeting() const { return m_retargeting; }
     orvika::app::DesktopNotifications* notifications() const { return m_notifications; }
+    orvika::app::NotificationWiring* notificationWiring() const { return m_watch; }
 
     QTabWidget* PageControl1 = nullptr;
 
@@ -87,6 +92,10 @@ public:
     QSpinBox* SpinEdit2 = nullptr;
     QLabel* Label9 = nullptr;
     QSpinBox* SpinEdit3 = nullptr;
+    QGroupBox* grp_watch = nullptr;
+    QCheckBox* chbx_watch = nullptr;
+    QLabel* Label_watch = nullptr;
+    QSpinBox* SpinEdit_watch = nullptr;
 
     orvika::automation::StepTimer* Timer_vhod = nullptr;
     orvika::automation::StepTimer* Timer_login = nullptr;
@@ -120,6 +129,7 @@ protected:
 private:
     void buildBrowserTab(QWebEngineProfile* profile);
     void buildOptionsTab();
+    void buildWatchOptions();
     void buildTimers();
     void buildAutomation();
     void buildSettings(SettingsFileLocator settingsFile);
@@ -137,6 +147,7 @@ private:
     orvika::automation::PaneStore* m_paneStore = nullptr;
     orvika::app::DesktopNotifications* m_notifications = nullptr;
     std::unique_ptr<orvika::settings::SettingsLoader> m_settings;
+    orvika::app::NotificationWiring* m_watch = nullptr;
     bool m_outerSizeSettled = false;
     QMargins m_resizedForFrame; // the frame the pane was last sized for
     orvika::app::minimize_rule::WindowsTakenDown m_takenDown;

@@ -11,13 +11,18 @@ StepTimer::StepTimer(std::chrono::milliseconds interval, QObject* parent)
 
 void StepTimer::arm()
 {
-    if (!isActive())
-        start();
+    if (isActive())
+        return;
+    start();
+    emit armedChanged(true);
 }
 
 void StepTimer::disarm()
 {
+    if (!isActive())
+        return;
     stop();
+    emit armedChanged(false);
 }
 
 void StepTimer::setDelay(int milliseconds)

@@ -22,6 +22,10 @@ public:
     // A different delay restarts a running countdown; the same delay changes nothing.
     // Never starts or stops the timer.
     void setDelay(int milliseconds);
+
+signals:
+    // Armed or disarmed: lets others wait until a chain of step timers has come to rest.
+    void armedChanged(bool armed);
 };
 
 } // namespace orvika::automation

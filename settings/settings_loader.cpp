@@ -110,6 +110,7 @@ void SettingsLoader::load()
         m_controls.automatic->setChecked(true);
         m_controls.pressOpenSite();
     }
+    loadWatch();
 }
 
 void SettingsLoader::save()
@@ -147,7 +148,10 @@ void SettingsLoader::save()
         saveValue("timers", field.text().toStdString(), delayKeys[step]);
         m_controls.setStepDelay(step, field.value());
     }
+    saveWatch();
     m_controls.siteAddressChanged(m_controls.url->text());
+    if (m_controls.saved)
+        m_controls.saved();
     m_controls.confirmSaved();
 }
 

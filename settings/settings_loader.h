@@ -28,6 +28,9 @@ struct OptionsControls
     std::function<void()> pressOpenSite;
     std::function<void(const QString&)> siteAddressChanged;
     std::function<void()> confirmSaved;
+    QAbstractButton* watch = nullptr;   // the notification watcher's switch and interval
+    QSpinBox* watchMinutes = nullptr;
+    std::function<void()> saved;        // every value is written, before the confirmation
 };
 
 // Moves the options between the settings file and the window: all of them once at
@@ -49,6 +52,8 @@ public:
 private:
     void saveValue(const char* section, const std::string& value, const char* key) const;
     std::string loadValue(const char* section, const char* key, const char* defaultValue) const;
+    void loadWatch();
+    void saveWatch();
 
     OptionsControls m_controls;
     FileLocator m_locateFile;

@@ -10,6 +10,7 @@
 // machine). The tree is then killed.
 
 #include "local_test_site.h"
+#include "process_tree.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -82,80 +83,11 @@ struct Sample
     int processes = 0;
 };
 
-// ---- The process tree, from /proc ----
+// ---- The process tree, from /proc: process_tree.h ----
 
-// The parent of every process now running, from the fourth field of /proc/<pid>/stat. The
-// second field, the command name, may hold spaces and parentheses, so the fields are counted
-// from its closing parenthesis.
-QHash<pid_t, pid_t> parentsOfAllProcesses()
-{
-    QHash<pid_t, pid_t> parents;
-    const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool numeric = false;
-        const pid_t pid = entry.toInt(&numeric);
-        if (!numeric)
-            continue;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue; // gone meanwhile
-        const auto close = line.rfind(')');
-        if (close == std::string::npos || close + 4 >= line.size())
-            continue;
-        // After ") " come the state (one character) and the parent's pid.
-        parents.insert(pid, pid_t(std::stol(line.substr(close + 4))));
-    }
-    return parents;
-}
-
-// The root and all its descendants, the root first.
-QList<pid_t> processTree(pid_t root)
-{
-    const QHash<pid_t, pid_t> parents = parentsOfAllProcesses();
-    QList<pid_t> tree{root};
-    for (qsizetype next = 0; next < tree.size(); ++next) {
-        for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
-            if (it.value() == tree.at(next) && !tree.contains(it.key()))
-                tree.append(it.key());
-        }
-    }
-    return tree;
-}
-
-// The proportional set size of one process in KiB, or nothing when it is gone.
-std::optional<long> pssKiB(pid_t pid)
-{
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string line;
-    while (std::getline(rollup, line)) {
-        if (line.starts_with("Pss:"))
-            return std::stol(line.substr(4));
-    }
-    return std::nullopt;
-}
-
-// The processor time one process has used so far, all its threads, user and system, in
-// milliseconds; the 14th and 15th fields of /proc/<pid>/stat, in clock ticks.
-std::optional<double> cpuMilliseconds(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return std::nullopt;
-    const auto close = line.rfind(')');
-    if (close == std::string::npos)
-        return std::nullopt;
-    std::istringstream fields(line.substr(close + 1));
-    std::string field;
-    long ticks = 0;
-    // Counted from the state, the third field: utime is the 12th after it, stime the 13th.
-    for (int index = 0; index <= 12 && fields >> field; ++index) {
-        if (index >= 11)
-            ticks += std::stol(field);
-    }
-    return double(ticks) * 1000.0 / double(::sysconf(_SC_CLK_TCK));
-}
+using orvika::bench::cpuMilliseconds;
+using orvika::bench::processTree;
+using orvika::bench::pssKiB;
 
 // Watches processes that need not be our children: a pidfd turns readable when its process
 // has ended, whoever reaps it.

@@ -5,9 +5,12 @@
 #include "gui_test_main.h"
 #include "message_box_watcher.h"
 #include "minimize_rule.h"
+#include "notification_watcher.h"
+#include "notification_wiring.h"
 #include "pane_waits.h"
 #include "step_timer.h"
 #include "ta_form1.h"
+#include "tray_icon.h"
 #include "window_rules.h"
 
 #include <QCheckBox>
@@ -150,6 +153,10 @@ private slots:
         row("SpinEdit2", "grp8", u"300"_s, {144, 56, 81, 22});
         row("Label9", "grp8", u"Логин шаг 2"_s, {55, 96, 61, 13});
         row("SpinEdit3", "grp8", u"300"_s, {144, 88, 81, 22});
+        row("grp_watch", "TabSheet2", u"Уведомления"_s, {528, 8, 249, 81});
+        row("chbx_watch", "grp_watch", u"следить за уведомлениями"_s, {16, 24, 200, 17});
+        row("Label_watch", "grp_watch", u"проверять каждые, мин"_s, {16, 52, 140, 13});
+        row("SpinEdit_watch", "grp_watch", u"5"_s, {160, 48, 61, 22});
     }
 
     void controls_matchTheLayout()
@@ -232,9 +239,10 @@ private slots:
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
 
-        QCOMPARE(tabbingFrom(form->e_login, 7),
+        QCOMPARE(tabbingFrom(form->e_login, 9),
                  QStringList({u"e_login"_s, u"e_passwd"_s, u"BitBtn1"_s, u"e_url"_s, u"Spinedit1"_s,
-                              u"SpinEdit2"_s, u"SpinEdit3"_s, u"chbx_auto"_s}));
+                              u"SpinEdit2"_s, u"SpinEdit3"_s, u"chbx_auto"_s, u"chbx_watch"_s,
+                              u"SpinEdit_watch"_s}));
 
         form->PageControl1->setCurrentWidget(form->TabSheet1);
         // The engine's own widget, which takes the pane's focus, exists once a page is shown.
@@ -249,6 +257,16 @@ private slots:
             later->setEnabled(true);
         QCOMPARE(tabbingFrom(form->BitBtn2, 5),
                  QStringList({u"BitBtn2"_s, u"BitBtn4"_s, u"BitBtn3"_s, u"BitBtn5"_s, u"btn_patch"_s, u"wb"_s}));
+    }
+
+    void trayIcon_tellsHowManyNotificationsWait()
+    {
+        TaForm1* form = freshForm();
+        orvika::app::TrayIcon* tray = form->notificationWiring()->tray();
+        QCOMPARE(tray->toolTip(), u"Новых уведомлений: 0"_s);
+        emit form->notificationWiring()->watcher()->unseenCountChanged(3);
+        QCOMPARE(tray->toolTip(), u"Новых уведомлений: 3"_s);
+        QVERIFY(!tray->isShown()); // the watcher is off
     }
 
     void resizeRule_paneFollowsTheOuterSize()

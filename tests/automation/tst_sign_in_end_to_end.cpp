@@ -3,6 +3,9 @@
 #include "gui_test_main.h"
 #include "message_box_watcher.h"
 #include "process_memory.h"
+#include "notification_watcher.h"
+#include "notification_wiring.h"
+#include "sign_in_lock.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -115,6 +118,12 @@ private slots:
             response.headers.emplaceBack("Set-Cookie", "sid=abc; Path=/");
             return response;
         });
+        m_site.setPage(u"/refusing/"_s, R"(<form action="/refuse" method="post">
+            <input id="login" name="login"><input id="passwd" name="passwd" type="password">
+            <input type="submit" name="submit" value="Войти"></form>)");
+        m_site.setPage(u"/refuse"_s, R"(<p>Неверный пароль</p><form action="/refuse" method="post">
+            <input id="login" name="login"><input id="passwd" name="passwd" type="password">
+            <input type="submit" name="submit" value="Войти"></form>)");
         m_site.setPage(u"/notification/"_s, R"(<a href="/job/1" target="_blank">Заказ №1</a>
             <a href="/help">help</a><a href="/job/2" target="_blank">日本語 ✓</a>)");
     }
@@ -357,6 +366,55 @@ private slots:
             QTRY_COMPARE(requestedPaths(), QStringList(u"GET "_s + requested));
             QVERIFY(boxes.boxes.isEmpty());
         }
+    }
+
+    void rejectedSignIn_isAnnouncedAndHoldsBackTheSubmitOnEnteringThePane()
+    {
+        QStringList announced;
+        orvika::app::setAnnouncementEcho(
+            [&announced](const QString&, const QString& text, const std::function<void()>&) { announced << text; });
+        QVERIFY(loadAndWait(*m_form->wb, m_site.url(u"/refusing/"_s)));
+        m_form->BitBtn5Click();
+        QTRY_COMPARE_WITH_TIMEOUT(announced, QStringList{orvika::automation::SignInLock::kRejectedText.toString()},
+                                  orvika::testing::kPageTimeoutMs);
+        QCOMPARE(m_site.requestsFor(u"/refuse"_s).size(), 1);
+        QVERIFY(m_form->notificationWiring()->holdsAutomaticSubmit());
+
+        // Entering the pane submits nothing now: steps answer in order, so a submit would
+        // have answered before this read does.
+        QSignalSpy steps(m_form->signIn(), &SignInSequence::stepFinished);
+        m_form->wbEnter();
+        QCOMPARE(m_fixture->read(u"return document.getElementById('passwd') !== null;"_s), QVariant(true));
+        QCOMPARE(steps.size(), 0);
+
+        // The user's own click on a sign-in button lifts the hold; a timer's press does not.
+        m_form->Timer_vhodTimer();
+        QVERIFY(m_form->notificationWiring()->holdsAutomaticSubmit());
+        m_form->BitBtn2->click();
+        QVERIFY(!m_form->notificationWiring()->holdsAutomaticSubmit());
+        orvika::app::setAnnouncementEcho({});
+    }
+
+    void clickOnAnAnnouncement_bringsTheLinkIntoThePaneOnTheBrowserTab()
+    {
+        QList<std::pair<QString, std::function<void()>>> announced;
+        orvika::app::setAnnouncementEcho(
+            [&announced](const QString&, const QString& text, const std::function<void()>& onClick) {
+                announced.append({text, onClick});
+            });
+        orvika::automation::NotificationWatcher* watcher = m_form->notificationWiring()->watcher();
+        watcher->configure(true, std::chrono::minutes(60));
+        watcher->check()->start();
+        QTRY_COMPARE_WITH_TIMEOUT(announced.size(), 2, orvika::testing::kPageTimeoutMs);
+        QCOMPARE(announced.constLast().first, u"日本語 ✓"_s);
+        QCOMPARE(m_form->PageControl1->currentWidget(), m_form->TabSheet2);
+
+        QSignalSpy loaded(m_form->wb, &QWebEngineView::loadFinished);
+        announced.constLast().second();
+        QCOMPARE(m_form->PageControl1->currentWidget(), m_form->TabSheet1);
+        QVERIFY(loaded.wait(orvika::testing::kPageTimeoutMs));
+        QCOMPARE(m_form->wb->url(), m_site.url(u"/job/2"_s));
+        orvika::app::setAnnouncementEcho({});
     }
 };
 

@@ -1,6 +1,8 @@
 #include "gui_test_main.h"
 #include "step_timer.h"
 
+#include <QSignalSpy>
+
 using orvika::automation::StepTimer;
 using namespace std::chrono_literals;
 
@@ -30,11 +32,17 @@ private slots:
     void disarming_stopsAtOnce()
     {
         StepTimer timer(300ms);
+        QSignalSpy changes(&timer, &StepTimer::armedChanged);
+        timer.arm();
         timer.arm();
         timer.disarm();
         QVERIFY(!timer.isArmed());
         timer.disarm();
         QVERIFY(!timer.isArmed());
+        // Only real changes are told: those waiting for the chain to rest count on it.
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(changes.at(0).at(0).toBool(), true);
+        QCOMPARE(changes.at(1).at(0).toBool(), false);
     }
 
     void delay_restartsARunningCountdownOnlyWhenItChanges()

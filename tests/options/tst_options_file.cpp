@@ -3,6 +3,8 @@
 #include "gui_test_main.h"
 #include "message_box_watcher.h"
 #include "secret_text.h"
+#include "notification_watcher.h"
+#include "notification_wiring.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -26,7 +28,7 @@ const QString kHome = u"http://127.0.0.1:9/"_s;
 QString optionsState(const TaForm1& form)
 {
     return u"pos=%1,%2 login=[%3] passwd=[%4] url=%5 delays=%6/%7,%8/%9,%10/%11 auto=%12 started=%13 "
-           "cur=[%14][%15]"_s
+           "cur=[%14][%15] watch=%16/%17"_s
         .arg(form.x())
         .arg(form.y())
         .arg(form.e_login->text(), form.e_passwd->text(), form.e_url->text())
@@ -38,11 +40,13 @@ QString optionsState(const TaForm1& form)
         .arg(form.Timer_login2->interval())
         .arg(form.chbx_auto->isChecked())
         .arg(form.BitBtn4->isEnabled() && form.Timer_vhod->isArmed())
-        .arg(cur_login, cur_passwd);
+        .arg(cur_login, cur_passwd)
+        .arg(form.chbx_watch->isChecked())
+        .arg(form.SpinEdit_watch->text());
 }
 
 const QString kDesignState = u"pos=15,47 login=[] passwd=[] url=http://127.0.0.1:9/ delays=300/300,300/300,300/300 "
-                             "auto=0 started=0 cur=[][]"_s;
+                             "auto=0 started=0 cur=[][] watch=0/5"_s;
 
 } // namespace
 
@@ -160,6 +164,20 @@ private slots:
         QTest::newRow("url with equals signs")
             << QByteArray("[url]\r\nurl=https://site.example/?a=1&b=2\r\n")
             << state(QByteArray(lowest) + "url=https://site.example/?a=1&b=2") << QString();
+        QTest::newRow("watcher on every 15 minutes")
+            << QByteArray("[watch]\r\non=1\r\nminutes=15\r\n") << state(QByteArray(lowest) + "watch=1/15") << QString();
+        QTest::newRow("watcher minutes brought to the nearer bound")
+            << QByteArray("[watch]\r\non=1\r\nminutes=0\r\n") << state(QByteArray(lowest) + "watch=1/1") << QString();
+        QTest::newRow("watcher minutes above the range")
+            << QByteArray("[watch]\r\nminutes=$FF\r\n") << state(QByteArray(lowest) + "watch=0/60") << QString();
+        QTest::newRow("watcher switch other than 1")
+            << QByteArray("[watch]\r\non=yes\r\n") << state(QByteArray(lowest)) << QString();
+        QTest::newRow("watcher minutes that are no number")
+            << QByteArray("[work]\r\nauto=1\r\n[watch]\r\non=1\r\nminutes=5m\r\n")
+            << state(QByteArray(lowest) + "auto=1;started=1;watch=1/5") << u"'5m' is not a valid integer value."_s;
+        QTest::newRow("watcher after a delay that is no number: not loaded")
+            << QByteArray("[timers]\r\n1=x\r\n[watch]\r\non=1\r\nminutes=9\r\n") << kDesignState
+            << u"'x' is not a valid integer value."_s;
     }
 
     void loading_appliesWhatTheFileHolds()
@@ -191,6 +209,9 @@ private slots:
         form->e_passwd->setText(u" секрет 42 "_s);
         form->chbx_auto->setChecked(true);
         form->SpinEdit2->setValue(450);
+        form->chbx_watch->setChecked(true);
+        form->SpinEdit_watch->setValue(12);
+        QVERIFY(!form->notificationWiring()->watcher()->isOn());
         MessageBoxWatcher boxes;
 
         form->BitBtn1->click();
@@ -201,7 +222,7 @@ private slots:
         const QRegularExpression layout(QStringLiteral(
             "^\\[form1\\]\r\ntop=30\r\nleft=40\r\n\\[url\\]\r\nurl= https://site.example/\\?a=b \r\n"
             "\\[login\\]\r\nlogin=\xC8\xE2\xE0\xED\r\npasswd=v1:[A-Za-z0-9+/=]+\r\n\\[work\\]\r\nauto=1\r\n"
-            "\\[timers\\]\r\n1=300\r\n2=450\r\n3=300\r\n$"));
+            "\\[timers\\]\r\n1=300\r\n2=450\r\n3=300\r\n\\[watch\\]\r\non=1\r\nminutes=12\r\n$"));
         QVERIFY2(layout.match(QString::fromLatin1(bytes)).hasMatch(), bytes.constData());
         QVERIFY(!bytes.contains("\xF1\xE5\xEA\xF0\xE5\xF2")); // the password's own bytes
         QVERIFY(!bytes.contains(u"секрет"_s.toUtf8()));
@@ -214,6 +235,7 @@ private slots:
         // A new file is its owner's alone: it holds the login.
         QCOMPARE(std::filesystem::status(iniPath().toStdString()).permissions(),
                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        QVERIFY(form->notificationWiring()->watcher()->isOn()); // but the watcher, one interval later
 
         // The next start reads it all back.
         form->move(15, 47);
@@ -226,6 +248,8 @@ private slots:
         QVERIFY(!cur_passwd.isSharedWith(form->e_passwd->text()));
         QVERIFY(cur_passwd.isDetached());
         QCOMPARE(form->e_url->text(), u"https://site.example/?a=b"_s); // blanks around a value are not read
+        QVERIFY(form->chbx_watch->isChecked());
+        QCOMPARE(form->SpinEdit_watch->value(), 12);
 
         // Closing the window lets go of the credentials.
         m_form.reset();
@@ -254,13 +278,14 @@ private slots:
         form->BitBtn1->click();
 
         // Every value line is rewritten where it stood, ending CR LF; the headers keep their
-        // own line ends, and no second set of sections follows the first.
+        // own line ends, and no second set of sections follows the first; the
+        // watcher's section, new to this file, goes at its end.
         QCOMPARE(boxes.texts(), QStringList{u"Записано"_s});
         const QString end = QRegularExpression::escape(QString::fromLatin1(lineEnd));
         const QRegularExpression layout(u"^\\[form1\\]<end>top=30\r\nleft=40\r\n\\[url\\]<end>"
                                         "url=https://site\\.example/\r\n\\[login\\]<end>login=alice\r\n"
                                         "passwd=v1:[A-Za-z0-9+/=]+\r\n\\[work\\]<end>auto=0\r\n\\[timers\\]<end>"
-                                        "1=500\r\n2=600\r\n3=700\r\n$"_s.replace(u"<end>"_s, end));
+                                        "1=500\r\n2=600\r\n3=700\r\n\\[watch\\]\r\non=0\r\nminutes=5\r\n$"_s.replace(u"<end>"_s, end));
         const QByteArray after = readIni();
         QVERIFY2(layout.match(QString::fromLatin1(after)).hasMatch(), after.toPercentEncoding().constData());
         openWindow();

@@ -17,7 +17,9 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using orvika::testing::FixtureFolder;
 using orvika::testing::LocalTestSite;
+using orvika::testing::Response;
 using orvika::testing::Request;
 
 namespace {
@@ -81,7 +83,11 @@ int main(int argc, char* argv[])
                                         u"n"_s, u"0"_s);
     const QCommandLineOption timesOption(u"times"_s,
                                          u"Start each request's line with the time it arrived (ms since the epoch)."_s);
+    const QCommandLineOption laterOption(
+        u"later"_s, u"From the second request of PATH on, answer with FILE of the folder instead."_s,
+        u"PATH=FILE"_s);
     options.addOption(pagesOption);
+    options.addOption(laterOption);
     options.addOption(portOption);
     options.addOption(timesOption);
     options.process(app);
@@ -105,6 +111,20 @@ int main(int argc, char* argv[])
 
     LocalTestSite site;
     site.servePagesFrom(options.value(pagesOption));
+    // A page that changes once it has been seen: the sample's notification page gains a
+    // notification after the program's first visit.
+    for (const QString& later : options.values(laterOption)) {
+        const QString path = later.section(u'=', 0, 0);
+        const QString file = later.section(u'=', 1);
+        if (path.isEmpty() || file.isEmpty()) {
+            err << "orvika-test-site: --later takes PATH=FILE\n";
+            return 2;
+        }
+        const FixtureFolder folder(options.value(pagesOption));
+        site.setHandler(path, [folder, path, file, served = 0](const Request&) mutable {
+            return folder.answer(served++ == 0 ? path : u'/' + file).value_or(Response::notFound());
+        });
+    }
     if (!site.start(static_cast<quint16>(port))) {
         err << "orvika-test-site: cannot listen on 127.0.0.1:" << port << '\n';
         return 1;

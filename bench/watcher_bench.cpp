@@ -1,0 +1,141 @@
+// orvika_watcher_bench: what the notification watcher costs. On a notification page of 100
+// links served by the local test site, with the page open in a shown pane as the user has it:
+// the memory (PSS) of this process and the engine's helpers with the watcher off, then
+// between two checks with it on; the processor time of one check (the process tree, from the
+// check's start until its hidden page is discarded again); and the processor time of the
+// whole tree over a minute, with the watcher off and between checks with it on. Figures go to standard output as a Markdown
+// table, progress to standard error.
+
+#include "browser_pane.h"
+#include "hidden_page.h"
+#include "local_test_site.h"
+#include "notification_watcher.h"
+#include "process_tree.h"
+#include "step_timer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextStream>
+#include <QWebEngineProfile>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using orvika::automation::NotificationWatcher;
+using orvika::bench::treeCpuSince;
+using orvika::bench::treeCpuSnapshot;
+using orvika::bench::treePssMiB;
+
+namespace {
+
+constexpr int kLinks = 100;
+constexpr int kChecks = 7;
+constexpr int kSettleMs = 5000;
+constexpr int kIdleMs = 60000;
+
+QByteArray notificationPage()
+{
+    QByteArray body = "<!doctype html><html><body><h1>Уведомления</h1>";
+    for (int i = 1; i <= kLinks; ++i) {
+        body += "<p><a href=\"/job/" + QByteArray::number(i) + "\" target=\"_blank\">Уведомление "
+            + QByteArray::number(i) + "</a></p>";
+    }
+    return body + "</body></html>";
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+void progress(const QString& text)
+{
+    QTextStream(stderr) << text << Qt::endl;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    orvika::testing::LocalTestSite site;
+    if (!site.start())
+        return 1;
+    site.setPage(u"/notification/"_s, notificationPage());
+
+    QWebEngineProfile profile;
+    orvika::automation::BrowserPane pane(&profile);
+    pane.resize(1200, 700);
+    pane.show();
+    QSignalSpy loaded(&pane, &QWebEngineView::loadFinished);
+    pane.navigate(site.url(u"/notification/"_s).toString());
+    if (!loaded.wait(30000))
+        return 1;
+
+    orvika::automation::StepTimer idleChain(300ms);
+    orvika::automation::WatcherSetup setup;
+    setup.profile = &profile;
+    setup.pane = &pane;
+    setup.notificationPage = site.url(u"/notification/"_s);
+    setup.isSitePage = [home = site.url()](const QUrl& url) { return url.port() == home.port(); };
+    setup.chain = {&idleChain};
+    setup.automaticSignIn = [] { return false; };
+    NotificationWatcher watcher(setup);
+    const pid_t self = ::getpid();
+
+    progress(u"Watcher off: letting the pane settle"_s);
+    QTest::qWait(kSettleMs);
+    const double pssOff = treePssMiB(self);
+    const auto idleShare = [self] {
+        progress(u"Idle for a minute"_s);
+        const auto before = treeCpuSnapshot(self);
+        QElapsedTimer idle;
+        idle.start();
+        QTest::qWait(kIdleMs);
+        return treeCpuSince(self, before) / double(idle.elapsed()) * 100.0;
+    };
+    const double idleOff = idleShare();
+
+    watcher.configure(true, 60min); // the checks below are started by hand
+    const auto oneCheck = [&watcher]() {
+        QSignalSpy finished(&watcher, &NotificationWatcher::checkFinished);
+        const auto before = treeCpuSnapshot(::getpid());
+        watcher.check()->start();
+        if (!finished.wait(60000))
+            return -1.0;
+        [[maybe_unused]] const bool discarded = QTest::qWaitFor([&watcher] {
+            return watcher.check()->page()->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
+        }, 30000);
+        return treeCpuSince(::getpid(), before);
+    };
+    QList<double> checkCpu;
+    for (int i = 0; i < kChecks; ++i) {
+        checkCpu << oneCheck();
+        progress(u"Check %1: %2 ms of processor time"_s.arg(i + 1).arg(checkCpu.constLast(), 0, 'f', 1));
+    }
+
+    progress(u"Watcher on: letting the discarded page settle"_s);
+    QTest::qWait(kSettleMs);
+    const double pssOn = treePssMiB(self);
+
+    const double idleOn = idleShare();
+
+    QTextStream out(stdout);
+    out << "| what | figure | target |\n|---|---:|---|\n";
+    out << "| PSS of the process tree, watcher off | " << QString::number(pssOff, 'f', 1) << " MiB | |\n";
+    out << "| PSS of the process tree between checks, watcher on | " << QString::number(pssOn, 'f', 1)
+        << " MiB (" << QString::number(pssOn / pssOff, 'f', 3) << "×) | within 1.10× |\n";
+    out << "| processor time of one check, " << kLinks << " links (median of " << kChecks << ") | "
+        << QString::number(median(checkCpu), 'f', 1) << " ms | printed |\n";
+    out << "| processor time of the idle tree over " << kIdleMs / 1000 << " s, watcher off | "
+        << QString::number(idleOff, 'f', 3) << " % of one core | |\n";
+    out << "| the same between checks, watcher on | " << QString::number(idleOn, 'f', 3)
+        << " % of one core (the watcher's share: " << QString::number(idleOn - idleOff, 'f', 3)
+        << " %) | under 0.2% |\n";
+    return 0;
+}
