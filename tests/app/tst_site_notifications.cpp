@@ -1,6 +1,9 @@
 #include "desktop_notifications.h"
 #include "form_fixture.h"
 #include "gui_test_main.h"
+#include "notification_check.h"
+#include "notification_watcher.h"
+#include "notification_wiring.h"
 #include "local_test_site.h"
 #include "notification_recorder.h"
 #include "permission_policy.h"
@@ -161,6 +164,32 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(hidden.title(), u"undefined refused"_s, kPageTimeoutMs);
         QCOMPARE(answerer.boxes.size(), 1);
         QCOMPARE(m_recorder->notifications().size(), before + 1);
+    }
+
+    // The notification watcher tells of a new notification through the same service; a click
+    // on it opens that notification in the pane, with the browser tab in front.
+    void watcherAnnouncement_reachesTheService_andItsClickOpensTheLinkInThePane()
+    {
+        m_site.setPage(u"/notification/"_s, R"(<a href="/job/7" target="_blank">Новый заказ №7</a>)");
+        m_site.setPage(u"/job/7"_s, "<title>Заказ №7</title>");
+        FormFixture fixture(m_site);
+        TaForm1& form = *fixture.form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const qsizetype before = m_recorder->notifications().size();
+
+        orvika::automation::NotificationWatcher* watcher = form.notificationWiring()->watcher();
+        watcher->configure(true, std::chrono::minutes(60));
+        watcher->check()->start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->notifications().size(), before + 1, kPageTimeoutMs);
+        const QJsonObject shown = m_recorder->notifications().constLast();
+        QCOMPARE(shown.value(u"summary"_s).toString(), u"orvika"_s);
+        QCOMPARE(shown.value(u"body"_s).toString(), u"Новый заказ №7"_s);
+        QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet2);
+
+        m_recorder->click(shown.value(u"id"_s).toInteger());
+        QTRY_COMPARE_WITH_TIMEOUT(form.wb->url(), m_site.url(u"/job/7"_s), kPageTimeoutMs);
+        QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
     }
 };
 
