@@ -1,10 +1,8 @@
 #include "pane_store.h"
 
+#include "profile_json_file.h"
+
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
-#include <QSaveFile>
 #include <QWebEngineProfile>
 
 using namespace Qt::StringLiterals;
@@ -22,14 +20,7 @@ PaneStore::PaneStore(const QString& filePath, QObject* parent)
     : QObject(parent)
     , m_filePath(filePath)
 {
-    if (m_filePath.isEmpty())
-        return;
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    // A file that does not parse is treated as empty: nothing in it is worth an error box,
-    // and the next change writes a sound one.
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject root = readProfileJsonFile(m_filePath);
     m_zoom = root.value(kZoomKey).toObject();
     m_permissions = root.value(kPermissionsKey).toObject();
 }
@@ -75,16 +66,7 @@ void PaneStore::setPermission(const QString& origin, const QString& kind, bool g
 
 void PaneStore::save() const
 {
-    if (m_filePath.isEmpty())
-        return;
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    const QJsonObject root{{kZoomKey, m_zoom}, {kPermissionsKey, m_permissions}};
-    file.write(QJsonDocument(root).toJson());
-    // A failed write leaves the previous file whole; the answers stay known for this run.
-    file.commit();
+    writeProfileJsonFile(m_filePath, QJsonObject{{kZoomKey, m_zoom}, {kPermissionsKey, m_permissions}});
 }
 
 } // namespace orvika::automation

@@ -1,12 +1,8 @@
 #include "seen_notifications.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "profile_json_file.h"
+
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -47,14 +43,7 @@ void SeenNotifications::markSeen(const QList<QUrl>& addresses)
 
 void SeenNotifications::load()
 {
-    if (m_filePath.isEmpty())
-        return;
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    // A file that is not ours, or torn by hand, starts the list afresh; the next write
-    // replaces it.
-    const QJsonArray seen = QJsonDocument::fromJson(file.readAll()).object().value(u"seen"_s).toArray();
+    const QJsonArray seen = readProfileJsonFile(m_filePath).value(u"seen"_s).toArray();
     for (const QJsonValue& value : seen) {
         const QString k = value.toString();
         if (!k.isEmpty() && !m_seen.contains(k)) {
@@ -66,16 +55,7 @@ void SeenNotifications::load()
 
 void SeenNotifications::save() const
 {
-    if (m_filePath.isEmpty())
-        return;
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    // Written beside the old file and renamed over it, so a crash never leaves half a list.
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    const QJsonObject root{{u"seen"_s, QJsonArray::fromStringList(m_order)}};
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    file.commit();
+    writeProfileJsonFile(m_filePath, QJsonObject{{u"seen"_s, QJsonArray::fromStringList(m_order)}});
 }
 
 } // namespace orvika::automation
