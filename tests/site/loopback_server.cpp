@@ -31,7 +31,7 @@ constexpr std::size_t kThreads = 32;
 constexpr std::size_t kMaxBodySize = 16 * 1024 * 1024;
 constexpr int kIdleTimeoutSeconds = 5;
 constexpr int kIdleTimeoutMs = kIdleTimeoutSeconds * 1000;
-constexpr int kReadTimeoutMs = 5000;
+constexpr int kTransferTimeoutMs = 5000;
 constexpr std::size_t kRequestsPerConnection = 1000;
 
 bool waitFor(int socket, short events, int timeoutMs)
@@ -70,13 +70,13 @@ public:
     // the next read reports); false when the connection stays idle too long.
     bool awaitRequest() const { return buffered() || waitFor(socket_, POLLIN, kIdleTimeoutMs); }
 
-    bool is_readable() const override { return buffered() || waitFor(socket_, POLLIN, kReadTimeoutMs); }
-    bool is_writable() const override { return waitFor(socket_, POLLOUT, kReadTimeoutMs); }
+    bool is_readable() const override { return buffered() || waitFor(socket_, POLLIN, kTransferTimeoutMs); }
+    bool is_writable() const override { return waitFor(socket_, POLLOUT, kTransferTimeoutMs); }
 
     ssize_t read(char* data, size_t size) override
     {
         if (!buffered()) {
-            if (!waitFor(socket_, POLLIN, kReadTimeoutMs))
+            if (!waitFor(socket_, POLLIN, kTransferTimeoutMs))
                 return -1;
             buffer_.resize(16 * 1024);
             ssize_t got = 0;
