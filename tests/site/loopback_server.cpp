@@ -7,8 +7,6 @@
 
 #include <httplib.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -44,17 +42,6 @@ bool waitFor(int socket, short events, int timeoutMs)
     return ready > 0;
 }
 
-void describeAddress(const sockaddr_storage& address, std::string& ip, int& port)
-{
-    if (address.ss_family != AF_INET)
-        return;
-    const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
-    ip = text;
-    port = ntohs(v4.sin_port);
-}
-
 // One accepted connection as the library reads and writes it. Its buffer lives
 // as long as the connection, so bytes read past the end of one request (a
 // pipelined client) are still there for the next.
@@ -76,7 +63,7 @@ public:
     ssize_t read(char* data, size_t size) override
     {
         if (!buffered()) {
-            if (!waitFor(socket_, POLLIN, kTransferTimeoutMs))
+            if (!is_readable())
                 return -1;
             buffer_.resize(16 * 1024);
             ssize_t got = 0;
@@ -105,21 +92,10 @@ public:
         return sent;
     }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override
-    {
-        sockaddr_storage address{};
-        socklen_t length = sizeof address;
-        if (::getpeername(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            describeAddress(address, ip, port);
-    }
-
-    void get_local_ip_and_port(std::string& ip, int& port) const override
-    {
-        sockaddr_storage address{};
-        socklen_t length = sizeof address;
-        if (::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            describeAddress(address, ip, port);
-    }
+    // Only for the addresses the library files among the request's headers,
+    // which the record leaves out.
+    void get_remote_ip_and_port(std::string&, int&) const override {}
+    void get_local_ip_and_port(std::string&, int&) const override {}
 
     socket_t socket() const override { return socket_; }
 
