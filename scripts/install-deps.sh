@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config file
     qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools libgl-dev
     qt6-qpa-plugins libqt6webenginecore6-bin fonts-dejavu-core
-    libsodium-dev libsecret-1-dev doctest-dev libnotify-dev
+    libsodium-dev libsecret-1-dev doctest-dev libnotify-dev libcpp-httplib-dev
     hunspell-ru hunspell-en-us
     fonts-wine
     xvfb xauth x11-apps imagemagick xdotool

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QMimeType>
 
 using namespace Qt::StringLiterals;
 
@@ -41,24 +43,14 @@ std::optional<Response> FixtureFolder::answer(const QString& path) const
 
 QByteArray FixtureFolder::contentTypeFor(const QString& fileName)
 {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == u"html" || suffix == u"htm")
-        return "text/html; charset=utf-8";
-    if (suffix == u"css")
-        return "text/css; charset=utf-8";
-    if (suffix == u"js")
-        return "text/javascript; charset=utf-8";
-    if (suffix == u"json")
-        return "application/json";
-    if (suffix == u"png")
-        return "image/png";
-    if (suffix == u"svg")
-        return "image/svg+xml";
-    if (suffix == u"ico")
-        return "image/x-icon";
-    if (suffix == u"txt")
-        return "text/plain; charset=utf-8";
-    return "application/octet-stream";
+    // By name alone, as web servers do: a fixture's first bytes must not
+    // change what the engine is told it is.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+    QByteArray name = type.name().toLatin1();
+    // Fixtures are written in UTF-8, and the engine would otherwise guess.
+    if (type.inherits(u"text/plain"_s))
+        name += "; charset=utf-8";
+    return name;
 }
 
 } // namespace orvika::testing

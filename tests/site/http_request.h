@@ -19,7 +19,7 @@ struct Request
     QByteArray version;  // "HTTP/1.1"
     QString path;        // the target's path, percent-decoded, without the query
     QUrlQuery query;     // the target's query; '+' already stands for a space
-    QList<std::pair<QByteArray, QByteArray>> headers; // names in lower case, in arrival order
+    QList<std::pair<QByteArray, QByteArray>> headers; // names in lower case; one name's values in arrival order
     QByteArray body;
 
     // The first header with this name (case-insensitive), or an empty array.

@@ -9,7 +9,7 @@
 namespace orvika::testing {
 
 // What a route of the local test site answers. The site adds Content-Length,
-// Connection and, unless the route set its own, Content-Type (HTML, UTF-8)
+// the connection headers and, unless the route set its own, Content-Type (HTML, UTF-8)
 // and Cache-Control (no-store, so every reload reaches the site).
 struct Response
 {

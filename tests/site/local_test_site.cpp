@@ -1,58 +1,13 @@
 #include "local_test_site.h"
 
-#include "request_parser.h"
-
-#include <QHostAddress>
-#include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
-
-#include <memory>
-
 using namespace Qt::StringLiterals;
 
 namespace orvika::testing {
 
-namespace {
-
-QByteArray reasonPhrase(int status)
-{
-    switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 307: return "Temporary Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
-    }
-}
-
-bool hasHeader(const Response& response, QByteArrayView name)
-{
-    for (const auto& entry : response.headers) {
-        if (name.compare(entry.first, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 LocalTestSite::LocalTestSite(QObject* parent)
     : QObject(parent)
-    , server_(new QTcpServer(this))
+    , server_(this, [this](const Request& request) { return receive(request); })
 {
-    connect(server_, &QTcpServer::newConnection, this, &LocalTestSite::acceptConnections);
 }
 
 LocalTestSite::~LocalTestSite()
@@ -62,32 +17,22 @@ LocalTestSite::~LocalTestSite()
 
 bool LocalTestSite::start(quint16 port)
 {
-    if (server_->isListening())
-        return true;
-    return server_->listen(QHostAddress::LocalHost, port);
+    return server_.start(port);
 }
 
 void LocalTestSite::stop()
 {
-    server_->close();
-    // Accepted sockets are children of the server. They may be in the middle
-    // of a read higher up the stack, so they are closed now and freed later.
-    const QList<QTcpSocket*> sockets = server_->findChildren<QTcpSocket*>();
-    for (QTcpSocket* socket : sockets) {
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
-    }
+    server_.stop();
 }
 
 bool LocalTestSite::isListening() const
 {
-    return server_->isListening();
+    return server_.isListening();
 }
 
 quint16 LocalTestSite::port() const
 {
-    return server_->serverPort();
+    return server_.port();
 }
 
 QUrl LocalTestSite::url(const QString& path) const
@@ -140,52 +85,12 @@ QList<Request> LocalTestSite::requestsTo(const QUrl& origin) const
     return matching;
 }
 
-void LocalTestSite::acceptConnections()
+Response LocalTestSite::receive(const Request& request)
 {
-    while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        // The parser lives as long as the connection: the lambda owns it and
-        // is dropped together with the socket.
-        auto parser = std::make_shared<RequestParser>();
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, parser] { readFrom(socket, *parser); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        if (socket->bytesAvailable() > 0)
-            readFrom(socket, *parser);
-    }
-}
-
-void LocalTestSite::readFrom(QTcpSocket* socket, RequestParser& parser)
-{
-    // A test's slot or handler may stop the site, which closes this socket
-    // (and frees it later); nothing may touch the socket or the parser then.
-    const QPointer<QTcpSocket> guard(socket);
-
-    const QByteArray bytes = socket->readAll();
-    bytesReceived_ += bytes.size();
-    parser.feed(bytes);
-
-    while (std::optional<Request> request = parser.takeRequest()) {
-        requests_.append(*request);
-        Q_EMIT requestReceived(*request);
-        if (!guard || !socket->isOpen())
-            return;
-
-        const Response response = answer(*request);
-        if (!guard || !socket->isOpen())
-            return;
-
-        const bool keepAlive = wantsKeepAlive(*request);
-        socket->write(serialize(*request, response, keepAlive));
-        if (!keepAlive) {
-            socket->disconnectFromHost();
-            return;
-        }
-    }
-
-    if (parser.hasFailed()) {
-        const Response bad{400, {{"Content-Type", "text/plain; charset=utf-8"}}, "Bad request\n"};
-        socket->write(serialize(Request{}, bad, false));
-        socket->disconnectFromHost();
-    }
+    requests_.append(request);
+    Q_EMIT requestReceived(request);
+    // A slot may have stopped the site; the server then drops the answer.
+    return isListening() ? answer(request) : Response{};
 }
 
 Response LocalTestSite::answer(const Request& request) const
@@ -195,36 +100,6 @@ Response LocalTestSite::answer(const Request& request) const
     if (std::optional<Response> file = folder_.answer(request.path))
         return *std::move(file);
     return Response::notFound();
-}
-
-bool LocalTestSite::wantsKeepAlive(const Request& request)
-{
-    const QByteArray connection = request.header("connection").toLower();
-    if (request.version == "HTTP/1.0")
-        return connection.contains("keep-alive");
-    return !connection.contains("close");
-}
-
-QByteArray LocalTestSite::serialize(const Request& request, Response response, bool keepAlive)
-{
-    // Informational, 204 and 304 answers carry no body and no length.
-    const bool bodyless = response.status < 200 || response.status == 204 || response.status == 304;
-    if (!bodyless && !hasHeader(response, "content-type"))
-        response.headers.emplaceBack("Content-Type", "text/html; charset=utf-8");
-    if (!hasHeader(response, "cache-control"))
-        response.headers.emplaceBack("Cache-Control", "no-store");
-
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-        + reasonPhrase(response.status) + "\r\n";
-    for (const auto& [name, value] : response.headers)
-        out += name + ": " + value + "\r\n";
-    if (!bodyless)
-        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
-    out += "\r\n";
-    if (!bodyless && request.method != "HEAD")
-        out += response.body;
-    return out;
 }
 
 } // namespace orvika::testing

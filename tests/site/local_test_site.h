@@ -3,6 +3,7 @@
 #include "fixture_folder.h"
 #include "http_request.h"
 #include "http_response.h"
+#include "loopback_server.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -13,22 +14,16 @@
 
 #include <functional>
 
-QT_BEGIN_NAMESPACE
-class QTcpServer;
-class QTcpSocket;
-QT_END_NAMESPACE
-
 namespace orvika::testing {
-
-class RequestParser;
 
 // A small HTTP/1.1 server on the loopback address for tests that drive the
 // real browser engine. It serves pages and handlers that the test registers
 // (or a fixture folder) and records every request it receives.
 //
-// It runs on the thread that created it; the engine lives in another
-// process, so a test only has to keep the event loop turning (QTRY_VERIFY,
-// QSignalSpy::wait) while the page loads.
+// The connections are served on threads of the HTTP library, but every
+// request is recorded and answered on the thread that created the site; the
+// engine lives in another process, so a test only has to keep the event loop
+// turning (QTRY_VERIFY, QSignalSpy::wait) while the page loads.
 class LocalTestSite final : public QObject
 {
     Q_OBJECT
@@ -66,25 +61,18 @@ public:
     QList<Request> requestsTo(const QUrl& origin) const;
     void clearRequests() { requests_.clear(); }
 
-    // Bytes read from all connections so far; lets a test wait until the
-    // site has seen part of a request before sending the rest.
-    qint64 bytesReceived() const { return bytesReceived_; }
-
 Q_SIGNALS:
     void requestReceived(const orvika::testing::Request& request);
 
 private:
-    void acceptConnections();
-    void readFrom(QTcpSocket* socket, RequestParser& parser);
+    Response receive(const Request& request);
     Response answer(const Request& request) const;
-    static QByteArray serialize(const Request& request, Response response, bool keepAlive);
-    static bool wantsKeepAlive(const Request& request);
 
-    QTcpServer* server_ = nullptr;
     QHash<QString, Handler> handlers_;
     FixtureFolder folder_;
     QList<Request> requests_;
-    qint64 bytesReceived_ = 0;
+    // Last, so that it stops before the routes and records go.
+    LoopbackServer server_;
 };
 
 } // namespace orvika::testing

@@ -1,5 +1,4 @@
 #include "local_test_site.h"
-#include "request_parser.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,15 +12,14 @@
 #include <QTest>
 
 #include <memory>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace orvika::testing;
 
 namespace {
 
-// A raw client for the cases QNetworkAccessManager hides: several requests on
-// one connection, pipelining and bodies sent in pieces.
+// A raw client for what QNetworkAccessManager will not send: a path that
+// climbs out of the folder, Host headers of its own, a connection held open.
 struct RawClient
 {
     QTcpSocket socket;
@@ -64,21 +62,9 @@ QByteArray takeResponse(QByteArray& received)
     return response;
 }
 
-QByteArray bodyOf(const QByteArray& response)
-{
-    return response.mid(response.indexOf("\r\n\r\n") + 4);
-}
-
 QByteArray getRequest(const QByteArray& target, const QByteArray& extraHeaders = {})
 {
     return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders + "\r\n";
-}
-
-QByteArray postRequest(const QByteArray& target, const QByteArray& form)
-{
-    return "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-           "Content-Type: application/x-www-form-urlencoded\r\n"
-           "Content-Length: " + QByteArray::number(form.size()) + "\r\n\r\n" + form;
 }
 
 } // namespace
@@ -102,16 +88,10 @@ private Q_SLOTS:
     void fixtureFolder_mapsPathsToFiles_data();
     void fixtureFolder_mapsPathsToFiles();
     void fixtureFolder_neverServesAFileOutsideIt();
-    void twoRequestsOnOneConnection_areBothAnswered();
     void requestsTo_tellsTheHostNamesThatLeadHereApart();
-    void pipelinedRequests_areAnsweredInOrder();
-    void bodyArrivingInTwoPieces_isJoined();
-    void connectionClose_isHonoured();
-    void malformedRequest_answersBadRequestAndCloses_data();
-    void malformedRequest_answersBadRequestAndCloses();
-    void parser_acceptsBytesSplitAtAnyPoint_data();
-    void parser_acceptsBytesSplitAtAnyPoint();
     void stop_closesTheListeningPort();
+    void stop_whileARequestWaitsForTheSite_dropsIt_data();
+    void stop_whileARequestWaitsForTheSite_dropsIt();
 
 private:
     QNetworkReply* finished(QNetworkReply* reply);
@@ -338,28 +318,6 @@ void LocalTestSiteTest::fixtureFolder_neverServesAFileOutsideIt()
     QVERIFY(folder.contains("\r\nLocation: /x/\r\n"));
 }
 
-void LocalTestSiteTest::twoRequestsOnOneConnection_areBothAnswered()
-{
-    site_->setPage(u"/a"_s, "first");
-    site_->setPage(u"/b"_s, "second");
-    RawClient client(site_->port());
-
-    client.socket.write(getRequest("/a"));
-    QTRY_VERIFY(hasResponse(client.received));
-    const QByteArray first = takeResponse(client.received);
-    QVERIFY(first.startsWith("HTTP/1.1 200 OK\r\n"));
-    QVERIFY(first.contains("\r\nConnection: keep-alive\r\n"));
-    QVERIFY(first.contains("\r\nContent-Length: 5\r\n"));
-    QCOMPARE(bodyOf(first), QByteArray("first"));
-
-    client.socket.write(getRequest("/b"));
-    QTRY_VERIFY(hasResponse(client.received));
-    QCOMPARE(bodyOf(takeResponse(client.received)), QByteArray("second"));
-
-    QCOMPARE(client.socket.state(), QAbstractSocket::ConnectedState);
-    QCOMPARE(site_->requests().size(), 2);
-}
-
 void LocalTestSiteTest::requestsTo_tellsTheHostNamesThatLeadHereApart()
 {
     site_->setPage(u"/a"_s, "a");
@@ -377,120 +335,6 @@ void LocalTestSiteTest::requestsTo_tellsTheHostNamesThatLeadHereApart()
     QCOMPARE(count(u"http://other.test:"_s + QString::fromLatin1(port)), 0);
 }
 
-void LocalTestSiteTest::pipelinedRequests_areAnsweredInOrder()
-{
-    site_->setPage(u"/a"_s, "first");
-    site_->setHandler(u"/form"_s, [](const Request& request) {
-        return Response::html(request.form().queryItemValue(u"q"_s).toUtf8());
-    });
-    site_->setPage(u"/b"_s, "third");
-    RawClient client(site_->port());
-
-    client.socket.write(getRequest("/a") + postRequest("/form", "q=second") + getRequest("/b"));
-
-    QByteArrayList bodies;
-    QTRY_VERIFY([&] {
-        while (hasResponse(client.received))
-            bodies.append(bodyOf(takeResponse(client.received)));
-        return bodies.size() >= 3;
-    }());
-    QCOMPARE(bodies, (QByteArrayList{"first", "second", "third"}));
-}
-
-void LocalTestSiteTest::bodyArrivingInTwoPieces_isJoined()
-{
-    const QByteArray whole = postRequest("/login/", "login=%D0%98%D0%B2%D0%B0%D0%BD&passwd=12345");
-    const qsizetype split = whole.indexOf("passwd");
-    RawClient client(site_->port());
-
-    client.socket.write(whole.left(split));
-    QTRY_COMPARE(site_->bytesReceived(), split);
-    QCOMPARE(site_->requests().size(), 0);
-
-    client.socket.write(whole.mid(split));
-    QTRY_COMPARE(site_->requests().size(), 1);
-    const QUrlQuery form = site_->requests().constFirst().form();
-    QCOMPARE(form.queryItemValue(u"login"_s, QUrl::FullyDecoded), u"Иван"_s);
-    QCOMPARE(form.queryItemValue(u"passwd"_s, QUrl::FullyDecoded), u"12345"_s);
-}
-
-void LocalTestSiteTest::connectionClose_isHonoured()
-{
-    site_->setPage(u"/a"_s, "bye");
-    RawClient client(site_->port());
-    QSignalSpy disconnected(&client.socket, &QTcpSocket::disconnected);
-
-    client.socket.write(getRequest("/a", "Connection: close\r\n"));
-
-    QTRY_COMPARE(disconnected.size(), 1);
-    QVERIFY(hasResponse(client.received));
-    const QByteArray response = takeResponse(client.received);
-    QVERIFY(response.contains("\r\nConnection: close\r\n"));
-    QCOMPARE(bodyOf(response), QByteArray("bye"));
-}
-
-void LocalTestSiteTest::malformedRequest_answersBadRequestAndCloses_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-
-    QTest::newRow("not http") << QByteArray("hello there\r\n\r\n");
-    QTest::newRow("bad length") << QByteArray("POST / HTTP/1.1\r\nContent-Length: ten\r\n\r\n");
-    QTest::newRow("two lengths") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab");
-    QTest::newRow("chunked") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n");
-    QTest::newRow("header without colon") << QByteArray("GET / HTTP/1.1\r\nHost 127.0.0.1\r\n\r\n");
-}
-
-void LocalTestSiteTest::malformedRequest_answersBadRequestAndCloses()
-{
-    QFETCH(QByteArray, bytes);
-    RawClient client(site_->port());
-    QSignalSpy disconnected(&client.socket, &QTcpSocket::disconnected);
-
-    client.socket.write(bytes);
-
-    QTRY_COMPARE(disconnected.size(), 1);
-    QVERIFY(client.received.startsWith("HTTP/1.1 400 "));
-    QCOMPARE(site_->requests().size(), 0);
-}
-
-void LocalTestSiteTest::parser_acceptsBytesSplitAtAnyPoint_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QByteArrayList>("paths");
-    QTest::addColumn<QByteArrayList>("bodies");
-
-    QTest::newRow("get") << getRequest("/a?b=c") << QByteArrayList{"/a"} << QByteArrayList{""};
-    QTest::newRow("post") << postRequest("/login/", "login=x&passwd=y")
-                          << QByteArrayList{"/login/"} << QByteArrayList{"login=x&passwd=y"};
-    QTest::newRow("post then get") << postRequest("/p", "q=1") + "\r\n" + getRequest("/g")
-                                   << QByteArrayList{"/p", "/g"} << QByteArrayList{"q=1", ""};
-}
-
-void LocalTestSiteTest::parser_acceptsBytesSplitAtAnyPoint()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(QByteArrayList, paths);
-    QFETCH(QByteArrayList, bodies);
-
-    for (qsizetype split = 0; split <= bytes.size(); ++split) {
-        RequestParser parser;
-        QList<Request> parsed;
-        parser.feed(QByteArrayView(bytes).first(split));
-        while (std::optional<Request> request = parser.takeRequest())
-            parsed.append(*request);
-        parser.feed(QByteArrayView(bytes).sliced(split));
-        while (std::optional<Request> request = parser.takeRequest())
-            parsed.append(*request);
-
-        QVERIFY2(!parser.hasFailed(), qPrintable(u"split at %1"_s.arg(split)));
-        QCOMPARE(parsed.size(), paths.size());
-        for (qsizetype i = 0; i < parsed.size(); ++i) {
-            QCOMPARE(parsed[i].path.toUtf8(), paths[i]);
-            QCOMPARE(parsed[i].body, bodies[i]);
-        }
-    }
-}
-
 void LocalTestSiteTest::stop_closesTheListeningPort()
 {
     site_->setPage(u"/a"_s, "a");
@@ -504,6 +348,39 @@ void LocalTestSiteTest::stop_closesTheListeningPort()
 
     QVERIFY(!site_->isListening());
     QTRY_COMPARE(disconnected.size(), 1);
+}
+
+void LocalTestSiteTest::stop_whileARequestWaitsForTheSite_dropsIt_data()
+{
+    QTest::addColumn<bool>("fromASlot");
+
+    QTest::newRow("stopped by a slot") << true;
+    QTest::newRow("site destroyed") << false;
+}
+
+void LocalTestSiteTest::stop_whileARequestWaitsForTheSite_dropsIt()
+{
+    QFETCH(bool, fromASlot);
+    site_->setPage(u"/a"_s, "a");
+    RawClient client(site_->port());
+    QSignalSpy disconnected(&client.socket, &QTcpSocket::disconnected);
+    QTRY_COMPARE(client.socket.state(), QAbstractSocket::ConnectedState);
+    if (fromASlot)
+        connect(site_.get(), &LocalTestSite::requestReceived, site_.get(), [this] { site_->stop(); });
+
+    client.socket.write(getRequest("/a"));
+
+    if (fromASlot) {
+        QTRY_COMPARE(site_->requests().size(), 1);
+        QVERIFY(!site_->isListening());
+    } else {
+        // The library reads the request on a thread of its own while this one
+        // turns no events, so the site goes at some point of the exchange.
+        QVERIFY(client.socket.waitForBytesWritten(10000));
+        site_.reset();
+    }
+    QTRY_COMPARE(disconnected.size(), 1);
+    QVERIFY(client.received.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(LocalTestSiteTest)
