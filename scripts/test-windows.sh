@@ -10,7 +10,7 @@ build=${ORVIKA_BUILD_DIR:-$root/build}-windows
 # No optimisation: the tests are quick either way, and the build is most of the run's time.
 cmake -S "$root" -B "$build" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-      -DORVIKA_SETTINGS_CORE_ONLY=ON -DORVIKA_WERROR=ON >/dev/null
+      -DORVIKA_SETTINGS_CORE_ONLY=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$build"
 
 prefix=$(mktemp -d -t orvika-wine.XXXXXX)

@@ -9,7 +9,7 @@ build=${ORVIKA_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 
-cmake -S "$root" -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIKA_WERROR=ON \
+cmake -S "$root" -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
       -DORVIKA_SETTINGS_CORE_ONLY=ON -DORVIKA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build-fuzz" --target fuzz_ini
 ctest --test-dir "$build-fuzz" -R fuzz --output-on-failure
