@@ -28,6 +28,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -84,39 +85,61 @@ struct Sample
 
 // ---- The process tree, from /proc ----
 
-// The parent of every process now running, from the fourth field of /proc/<pid>/stat. The
-// second field, the command name, may hold spaces and parentheses, so the fields are counted
-// from its closing parenthesis.
-QHash<pid_t, pid_t> parentsOfAllProcesses()
+// What the program reads of a process from /proc/<pid>/stat: its parent (the fourth field) and
+// the processor time it has used so far, all its threads, user and system (the 14th and 15th
+// fields, in clock ticks).
+struct ProcessStat
 {
-    QHash<pid_t, pid_t> parents;
+    pid_t parent = 0;
+    double cpuMilliseconds = 0;
+};
+
+// The second field, the command name, may hold spaces and parentheses, so the fields are
+// counted from its closing parenthesis. Nothing when the process is gone.
+std::optional<ProcessStat> readStat(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return std::nullopt;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(line.substr(close + 1));
+    // Counted from the state, the third field: the parent is the first after it, utime the
+    // 12th and stime the 13th.
+    std::array<std::string, 13> field;
+    for (std::string& value : field) {
+        if (!(fields >> value))
+            return std::nullopt;
+    }
+    const long ticks = std::stol(field[11]) + std::stol(field[12]);
+    return ProcessStat{pid_t(std::stol(field[1])), double(ticks) * 1000.0 / double(::sysconf(_SC_CLK_TCK))};
+}
+
+// Every process now running, each read once.
+QHash<pid_t, ProcessStat> allProcesses()
+{
+    QHash<pid_t, ProcessStat> processes;
     const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         bool numeric = false;
         const pid_t pid = entry.toInt(&numeric);
         if (!numeric)
             continue;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue; // gone meanwhile
-        const auto close = line.rfind(')');
-        if (close == std::string::npos || close + 4 >= line.size())
-            continue;
-        // After ") " come the state (one character) and the parent's pid.
-        parents.insert(pid, pid_t(std::stol(line.substr(close + 4))));
+        if (const std::optional<ProcessStat> stat = readStat(pid))
+            processes.insert(pid, *stat);
     }
-    return parents;
+    return processes;
 }
 
 // The root and all its descendants, the root first.
-QList<pid_t> processTree(pid_t root)
+QList<pid_t> processTree(pid_t root, const QHash<pid_t, ProcessStat>& processes)
 {
-    const QHash<pid_t, pid_t> parents = parentsOfAllProcesses();
     QList<pid_t> tree{root};
     for (qsizetype next = 0; next < tree.size(); ++next) {
-        for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
-            if (it.value() == tree.at(next) && !tree.contains(it.key()))
+        for (auto it = processes.cbegin(); it != processes.cend(); ++it) {
+            if (it.value().parent == tree.at(next) && !tree.contains(it.key()))
                 tree.append(it.key());
         }
     }
@@ -133,28 +156,6 @@ std::optional<long> pssKiB(pid_t pid)
             return std::stol(line.substr(4));
     }
     return std::nullopt;
-}
-
-// The processor time one process has used so far, all its threads, user and system, in
-// milliseconds; the 14th and 15th fields of /proc/<pid>/stat, in clock ticks.
-std::optional<double> cpuMilliseconds(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return std::nullopt;
-    const auto close = line.rfind(')');
-    if (close == std::string::npos)
-        return std::nullopt;
-    std::istringstream fields(line.substr(close + 1));
-    std::string field;
-    long ticks = 0;
-    // Counted from the state, the third field: utime is the 12th after it, stime the 13th.
-    for (int index = 0; index <= 12 && fields >> field; ++index) {
-        if (index >= 11)
-            ticks += std::stol(field);
-    }
-    return double(ticks) * 1000.0 / double(::sysconf(_SC_CLK_TCK));
 }
 
 // Watches processes that need not be our children: a pidfd turns readable when its process
@@ -282,12 +283,13 @@ std::optional<Sample> runOnce(const Program& program, int run, LocalTestSite& si
 
     std::optional<Sample> sample;
     if (loadedAt && process.state() == QProcess::Running) {
-        const QList<pid_t> tree = processTree(pid_t(process.processId()));
+        const QHash<pid_t, ProcessStat> processes = allProcesses();
+        const QList<pid_t> tree = processTree(pid_t(process.processId()), processes);
         long kib = 0;
         double cpu = 0;
         for (pid_t pid : tree) {
             kib += pssKiB(pid).value_or(0);
-            cpu += cpuMilliseconds(pid).value_or(0);
+            cpu += processes.value(pid).cpuMilliseconds;
         }
         sample = Sample{*loadedAt, cpu, double(kib) / 1024.0, int(tree.size())};
     } else {
@@ -296,7 +298,7 @@ std::optional<Sample> runOnce(const Program& program, int run, LocalTestSite& si
     }
 
     if (process.state() != QProcess::NotRunning) {
-        if (!killTree(processTree(pid_t(process.processId())), process))
+        if (!killTree(processTree(pid_t(process.processId()), allProcesses()), process))
             log << program.name << u": some processes outlived the kill\n"_s;
     }
     return sample;
