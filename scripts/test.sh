@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the settings file fuzzer, which
 # needs clang's libFuzzer and so builds the settings core once more on its own; the
-# settings core built for Windows, under Wine; then the program's tests under one virtual
-# display.
+# Windows step (the rest compiled for Windows without linking, the settings core built for
+# Windows and tested under Wine); then the program's tests under one virtual display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORVIKA_BUILD_DIR:-$root/build}
