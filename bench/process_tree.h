@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -20,39 +21,61 @@ namespace orvika::bench {
 
 using namespace Qt::StringLiterals;
 
-// The parent of every process now running, from the fourth field of /proc/<pid>/stat. The
-// second field, the command name, may hold spaces and parentheses, so the fields are counted
-// from its closing parenthesis.
-inline QHash<pid_t, pid_t> parentsOfAllProcesses()
+// What is read of a process from /proc/<pid>/stat: its parent (the fourth field) and the
+// processor time it has used so far, all its threads, user and system (the 14th and 15th
+// fields, in clock ticks), in milliseconds.
+struct ProcessStat
 {
-    QHash<pid_t, pid_t> parents;
+    pid_t parent = 0;
+    double cpuMilliseconds = 0;
+};
+
+// The second field, the command name, may hold spaces and parentheses, so the fields are
+// counted from its closing parenthesis. Nothing when the process is gone.
+inline std::optional<ProcessStat> readStat(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return std::nullopt;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(line.substr(close + 1));
+    // Counted from the state, the third field: the parent is the first after it, utime the
+    // 12th and stime the 13th.
+    std::array<std::string, 13> field;
+    for (std::string& value : field) {
+        if (!(fields >> value))
+            return std::nullopt;
+    }
+    const long ticks = std::stol(field[11]) + std::stol(field[12]);
+    return ProcessStat{pid_t(std::stol(field[1])), double(ticks) * 1000.0 / double(::sysconf(_SC_CLK_TCK))};
+}
+
+// Every process now running, each read once.
+inline QHash<pid_t, ProcessStat> allProcesses()
+{
+    QHash<pid_t, ProcessStat> processes;
     const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         bool numeric = false;
         const pid_t pid = entry.toInt(&numeric);
         if (!numeric)
             continue;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue; // gone meanwhile
-        const auto close = line.rfind(')');
-        if (close == std::string::npos || close + 4 >= line.size())
-            continue;
-        // After ") " come the state (one character) and the parent's pid.
-        parents.insert(pid, pid_t(std::stol(line.substr(close + 4))));
+        if (const std::optional<ProcessStat> stat = readStat(pid))
+            processes.insert(pid, *stat);
     }
-    return parents;
+    return processes;
 }
 
-// The root and all its descendants, the root first.
-inline QList<pid_t> processTree(pid_t root)
+// The root and all its descendants among `processes`, the root first.
+inline QList<pid_t> processTree(pid_t root, const QHash<pid_t, ProcessStat>& processes)
 {
-    const QHash<pid_t, pid_t> parents = parentsOfAllProcesses();
     QList<pid_t> tree{root};
     for (qsizetype next = 0; next < tree.size(); ++next) {
-        for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
-            if (it.value() == tree.at(next) && !tree.contains(it.key()))
+        for (auto it = processes.cbegin(); it != processes.cend(); ++it) {
+            if (it.value().parent == tree.at(next) && !tree.contains(it.key()))
                 tree.append(it.key());
         }
     }
@@ -71,33 +94,11 @@ inline std::optional<long> pssKiB(pid_t pid)
     return std::nullopt;
 }
 
-// The processor time one process has used so far, all its threads, user and system, in
-// milliseconds; the 14th and 15th fields of /proc/<pid>/stat, in clock ticks.
-inline std::optional<double> cpuMilliseconds(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return std::nullopt;
-    const auto close = line.rfind(')');
-    if (close == std::string::npos)
-        return std::nullopt;
-    std::istringstream fields(line.substr(close + 1));
-    std::string field;
-    long ticks = 0;
-    // Counted from the state, the third field: utime is the 12th after it, stime the 13th.
-    for (int index = 0; index <= 12 && fields >> field; ++index) {
-        if (index >= 11)
-            ticks += std::stol(field);
-    }
-    return double(ticks) * 1000.0 / double(::sysconf(_SC_CLK_TCK));
-}
-
 // The sums over a process tree: PSS in MiB, processor time in milliseconds.
 inline double treePssMiB(pid_t root)
 {
     long kib = 0;
-    for (pid_t pid : processTree(root))
+    for (pid_t pid : processTree(root, allProcesses()))
         kib += pssKiB(pid).value_or(0);
     return double(kib) / 1024.0;
 }
@@ -106,11 +107,10 @@ inline double treePssMiB(pid_t root)
 // that ends meanwhile takes its time along, so sums of two moments alone could even fall.
 inline QHash<pid_t, double> treeCpuSnapshot(pid_t root)
 {
+    const QHash<pid_t, ProcessStat> processes = allProcesses();
     QHash<pid_t, double> snapshot;
-    for (pid_t pid : processTree(root)) {
-        if (const std::optional<double> ms = cpuMilliseconds(pid))
-            snapshot.insert(pid, *ms);
-    }
+    for (pid_t pid : processTree(root, processes))
+        snapshot.insert(pid, processes.value(pid).cpuMilliseconds);
     return snapshot;
 }
 

@@ -11,7 +11,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: sample_run_bench.sh BUILD_DIR [RUNS]}" && pwd)
 runs=${2:-5}
-port=8765
+source "$root/scripts/sample-site.sh"
+port=$sample_site_port
 
 if [[ -z "${DISPLAY:-}" ]]; then
     exec xvfb-run -a -s "-screen 0 1290x940x24" "$0" "$@"
@@ -20,10 +21,10 @@ fi
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-background-networking --disable-component-update"
 
 work=$(mktemp -d)
-site_pid= program_pid=
+program_pid=
 cleanup() {
     [[ -n "$program_pid" ]] && kill "$program_pid" 2>/dev/null || true
-    [[ -n "$site_pid" ]] && kill "$site_pid" 2>/dev/null || true
+    sample_site_stop
     wait 2>/dev/null || true
     rm -rf "$work"
 }
@@ -38,9 +39,7 @@ echo "| run | start to rewritten (ms) | chain: first request to rewritten (ms) |
 echo "|---:|---:|---:|---:|---:|---:|"
 for run in $(seq "$runs"); do
     log=$work/site-$run.log
-    "$build/tests/site/orvika-test-site" --pages "$root/tests/site/sample" --port "$port" --times > "$log" &
-    site_pid=$!
-    until [[ -s "$log" ]]; do kill -0 "$site_pid" || exit 1; sleep 0.05; done
+    sample_site_start "$build" "$log" --times || exit 1
     export HOME=$work/home-$run XDG_DATA_HOME=$work/home-$run/data XDG_CACHE_HOME=$work/home-$run/cache
     started=$(now_ms)
     "$work/orvika" 2>/dev/null &
@@ -49,7 +48,8 @@ for run in $(seq "$runs"); do
         kill -0 "$program_pid" 2>/dev/null || { echo "run $run: the program ended early" >&2; exit 1; }
         sleep 0.05
     done
-    kill "$program_pid" "$site_pid"; wait 2>/dev/null || true; program_pid= site_pid=
+    kill "$program_pid"; wait "$program_pid" 2>/dev/null || true; program_pid=
+    sample_site_stop
     awk -v run="$run" -v started="$started" '
         $2 == "GET" && $3 == "/loaded" { if (open) { load[pages] = $1 - opened; open = 0 } next }
         ($2 == "GET" || $2 == "POST") && $3 ~ /\/$/ { pages++; open = 1; opened = $1; if (!first) first = $1 }

@@ -68,21 +68,36 @@ QString bareScript(const QString& body, const QJsonObject& args)
         + QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)) + u");"_s;
 }
 
-const QString kBareEntryLink = uR"js(
-const links = document.getElementsByTagName('a');
-const count = links.length;
+// The entry link and the submit input, as the program clicks both with one script: the first
+// element of the tag whose markup holds the marker.
+const QString kBareClickFirstMarked = uR"js(
+const elements = document.getElementsByTagName(args.tag);
+const count = elements.length;
 for (let i = 0; i < count; ++i) {
-    const link = links[i];
-    if (link.outerHTML.includes(args.marker)) {
-        link.focus();
-        link.click();
+    const element = elements[i];
+    if (element.outerHTML.includes(args.marker)) {
+        element.focus();
+        element.click();
         return true;
     }
 }
 return false;)js"_s;
 
+// The fill asks the program's origin rule before each write, as the program's script does:
+// the document's origin (host in lower case, without a trailing dot) among the site's, or an
+// https page on the default port of a subdomain of the home host.
 const QString kBareFill = uR"js(
-const onSite = () => args.site.origins.includes(document.location.origin);
+const onSite = () => {
+    const location = document.location;
+    if (location.protocol !== 'http:' && location.protocol !== 'https:')
+        return false;
+    const host = location.hostname.toLowerCase().replace(/\.$/, '');
+    const origin = location.protocol + '//' + host + (location.port ? ':' + location.port : '');
+    if (args.site.origins.includes(origin))
+        return true;
+    return args.site.subdomainsOf !== '' && location.protocol === 'https:' && location.port === ''
+        && host.endsWith('.' + args.site.subdomainsOf);
+};
 const inputs = document.getElementsByTagName('input');
 const count = inputs.length;
 for (let i = 0; i < count; ++i) {
@@ -103,19 +118,6 @@ for (let i = 0; i < count; ++i) {
         input.value = args.password;
         input.dispatchEvent(new Event('input', { bubbles: true }));
         input.dispatchEvent(new Event('change', { bubbles: true }));
-        return true;
-    }
-}
-return false;)js"_s;
-
-const QString kBareSubmit = uR"js(
-const inputs = document.getElementsByTagName('input');
-const count = inputs.length;
-for (let i = 0; i < count; ++i) {
-    const input = inputs[i];
-    if (input.outerHTML.includes(args.marker)) {
-        input.focus();
-        input.click();
         return true;
     }
 }
@@ -214,9 +216,9 @@ std::vector<StepCase> stepCases(const QUrl& site)
     };
     const auto isTrue = [](const QVariant& value, int) { return value.toBool(); };
     return {
-        {u"entry link"_s, u"click_first_marked"_s, {{u"tag"_s, u"a"_s}, {u"marker"_s, u"Вход"_s}}, kBareEntryLink, &entryLinkPage, isTrue},
+        {u"entry link"_s, u"click_first_marked"_s, {{u"tag"_s, u"a"_s}, {u"marker"_s, u"Вход"_s}}, kBareClickFirstMarked, &entryLinkPage, isTrue},
         {u"fill"_s, u"fill_credentials"_s, fillArgs, kBareFill, &fillPage, isTrue},
-        {u"submit"_s, u"click_first_marked"_s, {{u"tag"_s, u"input"_s}, {u"marker"_s, u"name=\"submit\""_s}}, kBareSubmit, &submitPage, isTrue},
+        {u"submit"_s, u"click_first_marked"_s, {{u"tag"_s, u"input"_s}, {u"marker"_s, u"name=\"submit\""_s}}, kBareClickFirstMarked, &submitPage, isTrue},
         {u"retargeting"_s, u"retarget_links"_s, retargetArgs, kBareRetarget, &retargetPage,
          [](const QVariant& value, int size) { return value.toInt() == size; }},
     };

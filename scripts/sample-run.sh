@@ -11,7 +11,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: sample-run.sh BUILD_DIR}" && pwd)
 sample=$build/sample
-port=8765
+source "$root/scripts/sample-site.sh"
+port=$sample_site_port
 
 if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -z "${ORVIKA_HEADLESS:-}" ]]; then
     export ORVIKA_HEADLESS=1
@@ -29,24 +30,17 @@ rm -rf "$sample/profile"
 
 log=$(mktemp)
 announced=$(mktemp)
-site_pid= program_pid=
+program_pid=
 stop() {
     [[ -n "$program_pid" ]] && kill "$program_pid" 2>/dev/null || true
-    [[ -n "$site_pid" ]] && kill "$site_pid" 2>/dev/null || true
+    sample_site_stop
     wait 2>/dev/null || true
     rm -f "$log" "$announced"
 }
 trap stop EXIT
 trap 'exit 130' INT TERM
 
-"$build/tests/site/orvika-test-site" --pages "$root/tests/site/sample" --port "$port" \
-    --later /notification/=notification/later.html > "$log" &
-site_pid=$!
-for _ in $(seq 100); do
-    [[ -s "$log" ]] && break
-    kill -0 "$site_pid" 2>/dev/null || { echo "The sample site did not start: is port $port taken?" >&2; exit 1; }
-    sleep 0.1
-done
+sample_site_start "$build" "$log" --later /notification/=notification/later.html || exit 1
 echo "Sample site: $(head -n 1 "$log")"
 
 if [[ -z "${ORVIKA_HEADLESS:-}" ]]; then

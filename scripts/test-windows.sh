@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Builds the settings core and its tests for 64-bit Windows with mingw-w64 and runs them under
 # Wine, in a private Wine prefix made for this run in a temporary folder and removed afterwards.
+# Before that, the Qt parts (app/, automation/, settings/ and their tests) get a compile-only
+# pass with mingw-w64 against the installed Qt headers, so that their Windows branches are
+# parsed and type-checked; it links and runs nothing, as there is no Qt for Windows here.
 # Needs the mingw-w64, wine and wine64 packages (scripts/install-deps.sh). Extra arguments go
 # to the doctest executables (for instance -ts=windows_file).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORVIKA_BUILD_DIR:-$root/build}-windows
 
+"$root/scripts/windows-syntax-check.sh"
+
 # No optimisation: the tests are quick either way, and the build is most of the run's time.
 cmake -S "$root" -B "$build" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-      -DORVIKA_SETTINGS_CORE_ONLY=ON -DORVIKA_WERROR=ON >/dev/null
+      -DORVIKA_SETTINGS_CORE_ONLY=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$build"
 
 prefix=$(mktemp -d -t orvika-wine.XXXXXX)

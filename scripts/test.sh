@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the settings file fuzzer, which
 # needs clang's libFuzzer and so builds the settings core once more on its own; the
-# settings core built for Windows, under Wine; then the program's tests under one virtual
-# display.
+# Windows step (the rest compiled for Windows without linking, the settings core built for
+# Windows and tested under Wine); then the program's tests under one virtual display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORVIKA_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 
-cmake -S "$root" -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIKA_WERROR=ON \
+cmake -S "$root" -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
       -DORVIKA_SETTINGS_CORE_ONLY=ON -DORVIKA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build-fuzz" --target fuzz_ini
 ctest --test-dir "$build-fuzz" -R fuzz --output-on-failure

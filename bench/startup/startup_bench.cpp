@@ -29,6 +29,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -85,8 +86,9 @@ struct Sample
 
 // ---- The process tree, from /proc: process_tree.h ----
 
-using orvika::bench::cpuMilliseconds;
+using orvika::bench::allProcesses;
 using orvika::bench::processTree;
+using orvika::bench::ProcessStat;
 using orvika::bench::pssKiB;
 
 // Watches processes that need not be our children: a pidfd turns readable when its process
@@ -214,12 +216,13 @@ std::optional<Sample> runOnce(const Program& program, int run, LocalTestSite& si
 
     std::optional<Sample> sample;
     if (loadedAt && process.state() == QProcess::Running) {
-        const QList<pid_t> tree = processTree(pid_t(process.processId()));
+        const QHash<pid_t, ProcessStat> processes = allProcesses();
+        const QList<pid_t> tree = processTree(pid_t(process.processId()), processes);
         long kib = 0;
         double cpu = 0;
         for (pid_t pid : tree) {
             kib += pssKiB(pid).value_or(0);
-            cpu += cpuMilliseconds(pid).value_or(0);
+            cpu += processes.value(pid).cpuMilliseconds;
         }
         sample = Sample{*loadedAt, cpu, double(kib) / 1024.0, int(tree.size())};
     } else {
@@ -228,7 +231,7 @@ std::optional<Sample> runOnce(const Program& program, int run, LocalTestSite& si
     }
 
     if (process.state() != QProcess::NotRunning) {
-        if (!killTree(processTree(pid_t(process.processId())), process))
+        if (!killTree(processTree(pid_t(process.processId()), allProcesses()), process))
             log << program.name << u": some processes outlived the kill\n"_s;
     }
     return sample;

@@ -1,6 +1,8 @@
 #include "key_file_key_store.h"
 #include "key_store.h"
 
+#include <utility>
+
 #ifdef ORVIKA_HAVE_SECRET_SERVICE
 #include "secret_service_key_store.h"
 #endif
@@ -20,13 +22,10 @@ class DesktopKeyStore final : public KeyStore {
 public:
     std::optional<SecretKey> load() override
     {
-#ifdef ORVIKA_HAVE_SECRET_SERVICE
-        if (SecretServiceKeyStore::service_running()) {
-            if (auto key = keyring_.load())
-                return key;
-        }
-#endif
-        return KeyFileKeyStore(KeyFileKeyStore::default_path()).load();
+        auto keys = load_all();
+        if (keys.empty())
+            return std::nullopt;
+        return std::move(keys.front());
     }
 
     std::vector<SecretKey> load_all() override

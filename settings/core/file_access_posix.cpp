@@ -1,10 +1,10 @@
 #include "file_access.h"
 
 #include "file_descriptor_posix.h"
+#include "posix_io.h"
 #include "write_error.h"
 
 #include <cerrno>
-#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -28,37 +28,12 @@ constexpr std::string_view temp_suffix = ".tmp";
 
 std::string temp_prefix(const fs::path& target) { return "." + target.filename().string() + "."; }
 
-std::string random_part()
-{
-    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device device;
-    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-    std::string part;
-    for (std::size_t i = 0; i < random_part_length; ++i)
-        part += alphabet[pick(device)];
-    return part;
-}
-
 bool same_file(int fd, const fs::path& name)
 {
     struct stat by_fd {};
     struct stat by_name {};
     return ::fstat(fd, &by_fd) == 0 && ::lstat(name.c_str(), &by_name) == 0 && by_fd.st_dev == by_name.st_dev
         && by_fd.st_ino == by_name.st_ino;
-}
-
-bool write_all(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const auto written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 // A writer holds an exclusive lock on its temporary file until the rename,
@@ -87,7 +62,7 @@ void remove_stale_temp_files(const fs::path& folder, const fs::path& target)
 int create_temp_file(const fs::path& folder, const fs::path& target, mode_t mode, fs::path& temp)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = folder / (temp_prefix(target) + random_part() + std::string(temp_suffix));
+        temp = folder / (temp_prefix(target) + random_name_part(random_part_length) + std::string(temp_suffix));
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0) {
             if (errno == EEXIST)

@@ -1,10 +1,10 @@
 #include "key_file_key_store.h"
 
 #include "file_descriptor_posix.h"
+#include "posix_io.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <utility>
 
@@ -56,27 +56,6 @@ void check_key_folder(const fs::path& folder)
         throw KeyStoreError("The folder " + folder.string() + " for the password key is not a folder of this user");
     if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
         throw KeyStoreError("The folder " + folder.string() + " for the password key cannot be made private");
-}
-
-bool write_all(int fd, const unsigned char* bytes, std::size_t size)
-{
-    while (size > 0) {
-        const auto written = ::write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-std::string random_suffix()
-{
-    std::random_device device;
-    return std::to_string(device()) + std::to_string(device());
 }
 
 } // namespace
@@ -139,12 +118,12 @@ SecretKey KeyFileKeyStore::load_or_create()
     // exists. So a reader never sees a half-written key, and when two copies
     // of the program race, both end up with the one key that won.
     auto key = SecretKey::random();
-    const auto temp = folder / (".password.key." + random_suffix() + ".tmp");
+    const auto temp = folder / (".password.key." + detail::random_name_part(12) + ".tmp");
     {
         const FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd.valid())
             fail(key_file_, "cannot be created");
-        if (!write_all(fd.get(), key.data(), SecretKey::size) || ::fsync(fd.get()) != 0) {
+        if (!detail::write_all(fd.get(), {reinterpret_cast<const char*>(key.data()), SecretKey::size}) || ::fsync(fd.get()) != 0) {
             ::unlink(temp.c_str());
             fail(key_file_, "cannot be written");
         }
