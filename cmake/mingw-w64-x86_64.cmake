@@ -21,7 +21,7 @@ set(CMAKE_RC_COMPILER ${ORVIKA_MINGW_RC})
 # Libraries and headers come from the cross sysroot only, never from the build
 # machine; programs (code generators) from the build machine only. Header-only
 # packages of the build machine are looked up explicitly where a project
-# needs one (doctest, in tests/settings).
+# needs one (doctest, in tests/settings/core).
 # The sysroot is the triplet's folder beside the compiler's own bin folder.
 get_filename_component(orvika_mingw_bin "${ORVIKA_MINGW_CXX}" DIRECTORY)
 get_filename_component(orvika_mingw_root "${orvika_mingw_bin}/../${ORVIKA_MINGW_TRIPLET}" ABSOLUTE)

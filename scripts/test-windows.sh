@@ -45,7 +45,7 @@ wineboot -i >/dev/null 2>&1
 echo "Wine prefix made in ${SECONDS}s"
 
 status=0
-for test in "$build"/tests/settings/orvika_settings_core_tests.exe; do
+for test in "$build"/tests/settings/core/orvika_settings_core_tests.exe; do
     echo "== $(basename "$test") under $(wine --version)"
     SECONDS=0
     wine "$test" "$@" || status=$?
