@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QProcess>
@@ -191,6 +192,12 @@ std::optional<Sample> runOnce(const Program& program, int run, LocalTestSite& si
             return std::nullopt;
         }
         process.setProgram(copy);
+        // The spelling dictionaries it loads at start, found as a user's copy finds them.
+        const QString dictionaries = QFileInfo(program.executable).dir().filePath(u"qtwebengine_dictionaries"_s);
+        if (QFileInfo::exists(dictionaries)) {
+            environment.insert(u"QTWEBENGINE_DICTIONARIES_PATH"_s, dictionaries);
+            process.setProcessEnvironment(environment);
+        }
     } else {
         process.setProgram(program.executable);
         process.setArguments({page.toString(QUrl::FullyEncoded)});
