@@ -70,8 +70,7 @@ NotificationWiring::NotificationWiring(TaForm1& form, QWebEngineProfile* profile
     setup.isSitePage = isSitePage;
     setup.notify = notify;
     setup.openInPane = [this](const QUrl& address) {
-        bringWindowForward();
-        m_form.PageControl1->setCurrentWidget(m_form.TabSheet1);
+        m_form.bringForward(true);
         runReportingErrors(&m_form, [this, address] { m_form.wb->navigate(address.toString()); });
     };
     setup.chain = {form.Timer_vhod, form.Timer_login, form.Timer_login2, form.Timer_work1, form.Timer_patch};
@@ -83,7 +82,7 @@ NotificationWiring::NotificationWiring(TaForm1& form, QWebEngineProfile* profile
 
     m_tray = new TrayIcon(this);
     connect(m_watcher, &automation::NotificationWatcher::unseenCountChanged, m_tray, &TrayIcon::setUnseen);
-    connect(m_tray, &TrayIcon::clicked, this, &NotificationWiring::bringWindowForward);
+    connect(m_tray, &TrayIcon::clicked, this, [this] { m_form.bringForward(false); });
 }
 
 void NotificationWiring::applyOptions()
@@ -99,16 +98,6 @@ void NotificationWiring::applyOptions()
 bool NotificationWiring::holdsAutomaticSubmit() const
 {
     return m_lock->isLocked();
-}
-
-void NotificationWiring::bringWindowForward()
-{
-    // The user's own click asks for it, so the window may take the focus.
-    if (m_form.isMinimized())
-        m_form.showNormal();
-    m_form.show();
-    m_form.raise();
-    m_form.activateWindow();
 }
 
 } // namespace orvika::app

@@ -43,8 +43,6 @@ public:
     TrayIcon* tray() const { return m_tray; }
 
 private:
-    void bringWindowForward();
-
     TaForm1& m_form;
     bool m_started = false;
     automation::SignInLock* m_lock = nullptr;

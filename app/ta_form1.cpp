@@ -284,17 +284,17 @@ void TaForm1::buildPaneHabits(QWebEngineProfile* profile)
         [this](const QString& title, const QString& text, std::function<void()> onClick) {
             m_notifications->show(title, text, std::move(onClick));
         },
-        [this] { bringBrowserForward(); }, this);
+        [this] { bringForward(true); }, this);
 }
 
-void TaForm1::bringBrowserForward()
+void TaForm1::bringForward(bool browserTab)
 {
-    // The user's click on the site's notification asks for the pane.
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
-    PageControl1->setCurrentWidget(TabSheet1);
+    if (browserTab)
+        PageControl1->setCurrentWidget(TabSheet1);
 }
 
 void TaForm1::setFocusOrder()

@@ -59,6 +59,10 @@ public:
     const QUrl& homeUrl() const { return m_homeUrl; }
     orvika::automation::SignInSequence* signIn() const { return m_signIn; }
     orvika::automation::LinkRetargeting* linkRetargeting() const { return m_retargeting; }
+
+    // Restores, raises and activates the window; with `browserTab`, puts the pane's tab in
+    // front. Only for a user's own click (on a desktop notification, on the tray icon).
+    void bringForward(bool browserTab);
     orvika::app::DesktopNotifications* notifications() const { return m_notifications; }
     orvika::app::NotificationWiring* notificationWiring() const { return m_watch; }
 
@@ -134,7 +138,6 @@ private:
     void buildAutomation();
     void buildSettings(SettingsFileLocator settingsFile);
     void buildPaneHabits(QWebEngineProfile* profile);
-    void bringBrowserForward();
     void setFocusOrder();
     void applyOuterSize();
     QMargins frameMargins() const;
