@@ -3,6 +3,7 @@
 #include "credentials.h"
 #include "hidden_page.h"
 #include "page_script.h"
+#include "secret_text.h"
 
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
@@ -169,14 +170,14 @@ void NotificationCheck::signIn(const QUrl& checkedAddress)
 {
     m_phase = Phase::AfterSubmit;
     const quint64 generation = ++m_generation;
-    const QJsonObject args{
-        {u"login"_s, cur_login},
-        {u"password"_s, cur_passwd},
-        {u"checkedAddress"_s, checkedAddress.toString(QUrl::FullyEncoded)},
-    };
+    const QJsonObject args{{u"checkedAddress"_s, checkedAddress.toString(QUrl::FullyEncoded)}};
     m_documentTimeout.start();
     QPointer<NotificationCheck> self(this);
-    m_page->runJavaScript(composeStepScript(stepBody(u"sign_in_in_background"_s), args),
+    // The credentials go straight into a script of the program's own, wiped once the engine
+    // has taken it, as in the pane.
+    QString script = composeStepScript(stepBody(u"sign_in_in_background"_s), args,
+                                       {{u"login"_s, &cur_login}, {u"password"_s, &cur_passwd}});
+    m_page->runJavaScript(script,
                           QWebEngineScript::ApplicationWorld, [self, generation](const QVariant& value) {
                               if (!self || self->m_generation != generation || !self->isRunning())
                                   return;
@@ -185,6 +186,7 @@ void NotificationCheck::signIn(const QUrl& checkedAddress)
                               if (!outcome.ok || !outcome.value.toBool())
                                   self->finish({true, false, {}, false});
                           });
+    settings::wipe(script);
 }
 
 void NotificationCheck::finish(const Result& result)
