@@ -1,8 +1,8 @@
-#include "browser_engine.h"
+#include <browser/browser_engine.h>
 #include "core_dumps.h"
 #include "error_box.h"
-#include "notification_wiring.h"
-#include "spelling.h"
+#include "program_parts.h"
+#include <browser/spelling.h>
 #include "ta_form1.h"
 
 #include <QApplication>
@@ -25,14 +25,14 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(u":/orvika/orvika.png"_s));
 
     try {
-        orvika::automation::ensureBrowserEngineAvailable();
+        orvika::browser::ensureBrowserEngineAvailable();
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, orvika::app::kApplicationTitle,
                               orvika::app::errorBoxText(QString::fromUtf8(error.what())));
         return 1;
     }
 
-    orvika::automation::useInstalledDictionaries();
+    orvika::browser::useInstalledDictionaries();
     // The profile outlives the window and every page in it.
 #ifdef ORVIKA_SAMPLE_BUILD
     // The sample build keeps its browser data beside itself, where the run script clears it

@@ -1,24 +1,18 @@
 #include "ta_form1.h"
 
-#include "browser_pane.h"
-#include "credentials.h"
 #include "delay_field.h"
-#include "desktop_notifications.h"
+#include "elided_label.h"
 #include "enter_presses_button.h"
 #include "error_box.h"
-#include "link_retargeting.h"
 #include "minimize_rule.h"
-#include "pane_habits.h"
-#include "pane_store.h"
-#include "permission_question.h"
-#include "notification_wiring.h"
-#include "settings_loader.h"
-#include "sign_in_sequence.h"
-#include "site_notifications.h"
-#include "spelling.h"
-#include "step_timer.h"
+#include "program_parts.h"
 #include "window_font.h"
 #include "window_rules.h"
+
+#include <browser/browser_pane.h>
+#include <signin/link_retargeting.h>
+#include <signin/sign_in_sequence.h>
+#include <signin/step_timer.h>
 
 #include <QCheckBox>
 #include <QEvent>
@@ -32,13 +26,12 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
-using orvika::automation::BrowserPane;
-using orvika::automation::LinkRetargeting;
-using orvika::automation::SignInSequence;
-using orvika::automation::StepTimer;
+using orvika::browser::BrowserPane;
+using orvika::signin::StepTimer;
 
 TaForm1* aForm1 = nullptr;
 
@@ -107,10 +100,7 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLo
     buildOptionsTab();
     buildWatchOptions();
     buildTimers();
-    buildAutomation();
-    buildPaneHabits(profile);
-    m_watch = new orvika::app::NotificationWiring(*this, profile);
-    buildSettings(std::move(settingsFile));
+    buildParts(profile, std::move(settingsFile));
     setFocusOrder();
     orvika::app::EnterPressesButton::installOn(this);
     PageControl1->setCurrentWidget(TabSheet2);
@@ -122,12 +112,11 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLo
     run(&TaForm1::FormCreate);
     // However loading ended, a position from a monitor that is gone gives way.
     move(orvika::app::reachablePosition(pos(), frameGeometry().width(), orvika::app::availableScreenAreas()));
-    m_watch->applyOptions();
+    m_parts->applyWatchOptions();
 }
 
 TaForm1::~TaForm1()
 {
-    orvika::automation::wipeCredentials();
     if (aForm1 == this)
         aForm1 = nullptr;
 }
@@ -146,6 +135,9 @@ void TaForm1::buildBrowserTab(QWebEngineProfile* profile)
     tabLayout->addWidget(grp1);
     tabLayout->addStretch();
 
+    // Made first, so that Tab reaches the header's additions before the laid-out buttons and
+    // the laid-out order from "Сайт" to the pane stays as it is.
+    buildHeaderExtras();
     grp2 = placed(new QGroupBox(u"Login"_s, grp1), u"grp2"_s, {8, 8, 345, 65});
     BitBtn2 = button(grp2, u"BitBtn2"_s, u"Сайт"_s, {8, 16, 80, 33});
     BitBtn4 = button(grp2, u"BitBtn4"_s, u"Вход"_s, {88, 16, 78, 33});
@@ -169,6 +161,31 @@ void TaForm1::buildBrowserTab(QWebEngineProfile* profile)
     connect(BitBtn5, &QPushButton::clicked, this, [this] { run(&TaForm1::BitBtn5Click); });
     connect(btn_patch, &QPushButton::clicked, this, [this] { run(&TaForm1::btn_patchClick); });
     connect(wb, &BrowserPane::entered, this, [this] { run(&TaForm1::wbEnter); });
+}
+
+void TaForm1::buildHeaderExtras()
+{
+    btn_notices = button(grp1, u"btn_notices"_s, u"Уведомления"_s, orvika::app::kNoticesButtonGeometry);
+    lbl_status = placed(new orvika::app::ElidedLabel(grp1), u"lbl_status"_s, orvika::app::kStatusLineGeometry);
+    e_address = placed(new QLineEdit(grp1), u"e_address"_s, orvika::app::kAddressLineGeometry);
+    e_address->setReadOnly(true);
+    // The lines take the header's width, whatever the window's: the header tells when it changes.
+    grp1->installEventFilter(this);
+    placeHeaderLines();
+}
+
+void TaForm1::placeHeaderLines()
+{
+    const int width = std::max(0, grp1->width() - orvika::app::kHeaderLinesLeft - orvika::app::kHeaderLinesRightMargin);
+    for (QWidget* line : {static_cast<QWidget*>(lbl_status), static_cast<QWidget*>(e_address)})
+        line->resize(width, line->height());
+}
+
+bool TaForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grp1 && event->type() == QEvent::Resize)
+        placeHeaderLines();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TaForm1::buildOptionsTab()
@@ -227,64 +244,42 @@ void TaForm1::buildTimers()
     Timer_patch = timer(u"Timer_patch"_s, 800ms, &TaForm1::Timer_patchTimer);
 }
 
-void TaForm1::buildAutomation()
+void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator settingsFile)
 {
-    orvika::automation::SignInControls controls;
-    controls.pane = wb;
-    controls.address = e_url;
-    controls.automatic = chbx_auto;
-    controls.entryLinkButton = BitBtn4;
-    controls.fillButton = BitBtn3;
-    controls.submitButton = BitBtn5;
-    controls.entryLinkTimer = Timer_vhod;
-    controls.fillTimer = Timer_login;
-    controls.submitTimer = Timer_login2;
-    controls.notificationTimer = Timer_work1;
-    m_signIn = new SignInSequence(controls, m_homeUrl, this);
-    m_retargeting = new LinkRetargeting(wb, Timer_work1, Timer_patch, m_homeUrl, this);
-}
-
-void TaForm1::buildSettings(SettingsFileLocator settingsFile)
-{
-    orvika::settings::OptionsControls controls;
-    controls.window = this;
-    controls.url = e_url;
-    controls.login = e_login;
-    controls.password = e_passwd;
-    controls.automatic = chbx_auto;
-    controls.delayFields = {Spinedit1, SpinEdit2, SpinEdit3};
-    controls.currentLogin = &cur_login;
-    controls.currentPassword = &cur_passwd;
-    controls.setStepDelay = [this](int step, int delay) {
-        const std::array timers{Timer_vhod, Timer_login, Timer_login2};
-        timers.at(std::size_t(step))->setDelay(delay);
+    orvika::app::MainWindowHooks hooks;
+    hooks.window = this;
+    hooks.pane = wb;
+    hooks.entryLinkTimer = Timer_vhod;
+    hooks.fillTimer = Timer_login;
+    hooks.submitTimer = Timer_login2;
+    hooks.notificationTimer = Timer_work1;
+    hooks.retargetTimer = Timer_patch;
+    hooks.siteAddressText = [this] { return e_url->text(); };
+    hooks.automaticSignIn = [this] { return chbx_auto->isChecked(); };
+    hooks.enableStep = [this](int step) {
+        const std::array buttons{BitBtn4, BitBtn3, BitBtn5};
+        buttons.at(std::size_t(step))->setEnabled(true);
     };
-    controls.pressOpenSite = [this] { BitBtn2Click(); };
-    controls.siteAddressChanged = [this](const QString& address) { m_signIn->setSiteAddress(address); };
-    controls.confirmSaved = [this] { orvika::app::showMessageBox(this, u"Записано"_s); };
-    controls.watch = chbx_watch;
-    controls.watchMinutes = SpinEdit_watch;
-    controls.saved = [this] { m_watch->applyOptions(); };
-    m_settings = std::make_unique<orvika::settings::SettingsLoader>(std::move(controls), std::move(settingsFile));
-}
+    hooks.watchOn = [this] { return chbx_watch->isChecked(); };
+    hooks.watchMinutes = [this] { return SpinEdit_watch->value(); };
+    hooks.bringForward = [this](bool browserTab) { bringForward(browserTab); };
 
-void TaForm1::buildPaneHabits(QWebEngineProfile* profile)
-{
-    // The same origin rule that guards the credentials decides who may ask for permissions.
-    const auto isSite = [signIn = QPointer(m_signIn)](const QUrl& url) {
-        return signIn && signIn->siteOrigins().contains(url);
-    };
-    using namespace orvika::automation;
-    m_paneStore = PaneStore::forProfile(*profile, this);
-    m_notifications = new orvika::app::DesktopNotifications(this);
-    enableSpelling(profile);
-    new PaneHabits(wb, isSite, m_paneStore, &orvika::app::askPermission);
-    new SiteNotifications(
-        profile, isSite,
-        [this](const QString& title, const QString& text, std::function<void()> onClick) {
-            m_notifications->show(title, text, std::move(onClick));
-        },
-        [this] { bringForward(true); }, this);
+    orvika::settings::OptionsControls& options = hooks.options;
+    options.window = this;
+    options.url = e_url;
+    options.login = e_login;
+    options.password = e_passwd;
+    options.automatic = chbx_auto;
+    options.delayFields = {Spinedit1, SpinEdit2, SpinEdit3};
+    options.watch = chbx_watch;
+    options.watchMinutes = SpinEdit_watch;
+    options.pressOpenSite = [this] { BitBtn2Click(); };
+    options.confirmSaved = [this] { orvika::app::showMessageBox(this, u"Записано"_s); };
+
+    m_parts = new orvika::app::ProgramParts(std::move(hooks), m_homeUrl, profile, std::move(settingsFile), this);
+    // A click on a sign-in button is the user asking for a sign-in, whatever the step finds.
+    for (QPushButton* signInButton : {BitBtn2, BitBtn4, BitBtn3, BitBtn5})
+        connect(signInButton, &QPushButton::clicked, m_parts, &orvika::app::ProgramParts::signInAskedByUser);
 }
 
 void TaForm1::bringForward(bool browserTab)
@@ -382,59 +377,57 @@ void TaForm1::FormResize()
 
 void TaForm1::my_initial()
 {
-    m_settings->load();
+    m_parts->loadOptions();
 }
 
 void TaForm1::BitBtn1Click()
 {
-    m_settings->save();
+    m_parts->saveOptions();
 }
 
 void TaForm1::BitBtn2Click()
 {
-    m_signIn->openSite();
+    m_parts->signIn()->openSite();
 }
 
 void TaForm1::BitBtn4Click()
 {
-    m_signIn->clickEntryLink();
+    m_parts->signIn()->clickEntryLink();
 }
 
 void TaForm1::BitBtn3Click()
 {
-    m_signIn->fillCredentials();
+    m_parts->signIn()->fillCredentials();
 }
 
 void TaForm1::BitBtn5Click()
 {
-    m_signIn->submit();
+    m_parts->signIn()->submit();
 }
 
 void TaForm1::wbEnter()
 {
-    if (m_watch->holdsAutomaticSubmit())
-        return;
-    m_signIn->submitOnEntering();
+    m_parts->enterPane();
 }
 
 void TaForm1::Timer_vhodTimer()
 {
-    m_signIn->entryLinkTick();
+    m_parts->signIn()->entryLinkTick();
 }
 
 void TaForm1::Timer_loginTimer()
 {
-    m_signIn->fillTick();
+    m_parts->signIn()->fillTick();
 }
 
 void TaForm1::Timer_login2Timer()
 {
-    m_signIn->submitTick();
+    m_parts->signIn()->submitTick();
 }
 
 void TaForm1::Timer_work1Timer()
 {
-    m_retargeting->notificationTick();
+    m_parts->linkRetargeting()->notificationTick();
 }
 
 void TaForm1::Timer_patchTimer()
@@ -444,5 +437,5 @@ void TaForm1::Timer_patchTimer()
 
 void TaForm1::btn_patchClick()
 {
-    m_retargeting->retargetLinks();
+    m_parts->linkRetargeting()->retargetLinks();
 }

@@ -19,29 +19,22 @@ class QSpinBox;
 class QTabWidget;
 class QWebEngineProfile;
 
-namespace orvika::automation {
+namespace orvika::browser {
 class BrowserPane;
-class LinkRetargeting;
-class PaneStore;
-class SignInSequence;
+} // namespace orvika::browser
+
+namespace orvika::signin {
 class StepTimer;
-} // namespace orvika::automation
+} // namespace orvika::signin
 
 namespace orvika::app {
-class NotificationWiring;
-} // namespace orvika::app
-
-namespace orvika::settings {
-class SettingsLoader;
-} // namespace orvika::settings
-
-namespace orvika::app {
-class DesktopNotifications;
+class ElidedLabel;
+class ProgramParts;
 } // namespace orvika::app
 
 // The main window. It owns every control and timer for the life of the process and hands
-// each event to the handler named after the control and the event; the work behind the
-// handlers lives in classes that need no window.
+// each event to the handler named after the control and the event, which forwards it to
+// the program's parts (ProgramParts): the work behind the handlers needs no window.
 class TaForm1 final : public QWidget
 {
     Q_OBJECT
@@ -57,14 +50,11 @@ public:
     ~TaForm1() override;
 
     const QUrl& homeUrl() const { return m_homeUrl; }
-    orvika::automation::SignInSequence* signIn() const { return m_signIn; }
-    orvika::automation::LinkRetargeting* linkRetargeting() const { return m_retargeting; }
+    orvika::app::ProgramParts& parts() const { return *m_parts; }
 
     // Restores, raises and activates the window; with `browserTab`, puts the pane's tab in
     // front. Only for a user's own click (on a desktop notification, on the tray icon).
     void bringForward(bool browserTab);
-    orvika::app::DesktopNotifications* notifications() const { return m_notifications; }
-    orvika::app::NotificationWiring* notificationWiring() const { return m_watch; }
 
     QTabWidget* PageControl1 = nullptr;
 
@@ -77,7 +67,12 @@ public:
     QPushButton* BitBtn3 = nullptr;
     QPushButton* BitBtn5 = nullptr;
     QPushButton* btn_patch = nullptr;
-    orvika::automation::BrowserPane* wb = nullptr;
+    orvika::browser::BrowserPane* wb = nullptr;
+    // Beyond the laid-out controls, in the header's free space: what came in, the sign-in
+    // state, and the pane's address.
+    QPushButton* btn_notices = nullptr;
+    orvika::app::ElidedLabel* lbl_status = nullptr;
+    QLineEdit* e_address = nullptr;
 
     // Options tab.
     QWidget* TabSheet2 = nullptr;
@@ -101,11 +96,11 @@ public:
     QLabel* Label_watch = nullptr;
     QSpinBox* SpinEdit_watch = nullptr;
 
-    orvika::automation::StepTimer* Timer_vhod = nullptr;
-    orvika::automation::StepTimer* Timer_login = nullptr;
-    orvika::automation::StepTimer* Timer_login2 = nullptr;
-    orvika::automation::StepTimer* Timer_work1 = nullptr;
-    orvika::automation::StepTimer* Timer_patch = nullptr;
+    orvika::signin::StepTimer* Timer_vhod = nullptr;
+    orvika::signin::StepTimer* Timer_login = nullptr;
+    orvika::signin::StepTimer* Timer_login2 = nullptr;
+    orvika::signin::StepTimer* Timer_work1 = nullptr;
+    orvika::signin::StepTimer* Timer_patch = nullptr;
 
     // Event handlers.
     void FormCreate();
@@ -125,6 +120,7 @@ public:
     void Timer_patchTimer();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
@@ -132,12 +128,12 @@ protected:
 
 private:
     void buildBrowserTab(QWebEngineProfile* profile);
+    void buildHeaderExtras();
+    void placeHeaderLines();
     void buildOptionsTab();
     void buildWatchOptions();
     void buildTimers();
-    void buildAutomation();
-    void buildSettings(SettingsFileLocator settingsFile);
-    void buildPaneHabits(QWebEngineProfile* profile);
+    void buildParts(QWebEngineProfile* profile, SettingsFileLocator settingsFile);
     void setFocusOrder();
     void applyOuterSize();
     QMargins frameMargins() const;
@@ -145,12 +141,7 @@ private:
     void run(void (TaForm1::*handler)());
 
     QUrl m_homeUrl;
-    orvika::automation::SignInSequence* m_signIn = nullptr;
-    orvika::automation::LinkRetargeting* m_retargeting = nullptr;
-    orvika::automation::PaneStore* m_paneStore = nullptr;
-    orvika::app::DesktopNotifications* m_notifications = nullptr;
-    std::unique_ptr<orvika::settings::SettingsLoader> m_settings;
-    orvika::app::NotificationWiring* m_watch = nullptr;
+    orvika::app::ProgramParts* m_parts = nullptr;
     bool m_outerSizeSettled = false;
     QMargins m_resizedForFrame; // the frame the pane was last sized for
     orvika::app::minimize_rule::WindowsTakenDown m_takenDown;

@@ -20,6 +20,13 @@ inline constexpr QSize kLaidOutOuterSize{1253, 874}; // frame and caption bar in
 inline constexpr QPoint kPanePosition{0, 88};
 inline constexpr QSize kPaneLaidOutSize{1233, 729};
 inline constexpr int kHeaderHeight = 81;
+// The header's free space right of the laid-out buttons: the notification button, then the
+// status line over the pane's address, which take the rest of the header's width.
+inline constexpr QRect kNoticesButtonGeometry{627, 32, 140, 25};
+inline constexpr int kHeaderLinesLeft = 775;
+inline constexpr int kHeaderLinesRightMargin = 8;
+inline constexpr QRect kStatusLineGeometry{kHeaderLinesLeft, 12, 0, 18};
+inline constexpr QRect kAddressLineGeometry{kHeaderLinesLeft, 38, 0, 22};
 
 // The pane follows the window's outer size, keeping a 10 pixel margin; below the header
 // it loses the header's height too. The numbers apply as computed, even when the pane then

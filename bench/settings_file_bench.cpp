@@ -8,7 +8,7 @@
 // Peak memory is the process's resident high-water mark (VmHWM), reset before each
 // measurement through /proc/self/clear_refs, less what was resident just before.
 
-#include "settings_loader.h"
+#include <settings/settings_loader.h>
 
 #include <QApplication>
 #include <QCheckBox>

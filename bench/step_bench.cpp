@@ -6,11 +6,11 @@
 // whole page. Both variants take turns in one run, each on a freshly loaded page, and the
 // figures are the median of several repetitions.
 
-#include "browser_engine.h"
-#include "browser_pane.h"
+#include <browser/browser_engine.h>
+#include <browser/browser_pane.h>
 #include "local_test_site.h"
-#include "page_script.h"
-#include "site_origins.h"
+#include <browser/page_script.h>
+#include <signin/site_origins.h>
 
 #include <QApplication>
 #include <QDateTime>
@@ -41,8 +41,8 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
-using orvika::automation::BrowserPane;
-using orvika::automation::StepOutcome;
+using orvika::browser::BrowserPane;
+using orvika::browser::StepOutcome;
 using orvika::testing::LocalTestSite;
 
 namespace {
@@ -208,7 +208,7 @@ std::vector<StepCase> stepCases(const QUrl& site)
     const QJsonObject fillArgs{
         {u"login"_s, u"bench-user"_s},
         {u"password"_s, u"bench-password"_s},
-        {u"site"_s, orvika::automation::SiteOrigins(site).toJson()},
+        {u"site"_s, orvika::signin::SiteOrigins(site).toJson()},
     };
     const QJsonObject retargetArgs{
         {u"search"_s, u"target=\"_blank\""_s},
@@ -388,7 +388,7 @@ private:
         loadFresh(step, size);
         switch (variant) {
         case Variant::Program:
-            return measureStep(step, orvika::automation::stepBody(step.scriptName), size);
+            return measureStep(step, orvika::browser::stepBody(step.scriptName), size);
         case Variant::Bare:
             // The empty script goes first, on the same settled page: what it costs is the floor
             // under every figure of this size.
@@ -638,7 +638,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     try {
-        orvika::automation::ensureBrowserEngineAvailable();
+        orvika::browser::ensureBrowserEngineAvailable();
         StepBench bench;
         return bench.run(QApplication::arguments().mid(1));
     } catch (const std::exception& error) {

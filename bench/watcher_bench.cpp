@@ -6,12 +6,13 @@
 // whole tree over a minute, with the watcher off and between checks with it on. Figures go to standard output as a Markdown
 // table, progress to standard error.
 
-#include "browser_pane.h"
-#include "hidden_page.h"
+#include <browser/browser_pane.h>
+#include <watcher/background_page.h>
 #include "local_test_site.h"
-#include "notification_watcher.h"
+#include <watcher/notification_watcher.h>
 #include "process_tree.h"
-#include "step_timer.h"
+#include <signin/credentials.h>
+#include <signin/step_timer.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,7 +25,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
-using orvika::automation::NotificationWatcher;
+using orvika::watcher::NotificationWatcher;
 using orvika::bench::treeCpuSince;
 using orvika::bench::treeCpuSnapshot;
 using orvika::bench::treePssMiB;
@@ -69,7 +70,7 @@ int main(int argc, char* argv[])
     site.setPage(u"/notification/"_s, notificationPage());
 
     QWebEngineProfile profile;
-    orvika::automation::BrowserPane pane(&profile);
+    orvika::browser::BrowserPane pane(&profile);
     pane.resize(1200, 700);
     pane.show();
     QSignalSpy loaded(&pane, &QWebEngineView::loadFinished);
@@ -77,14 +78,16 @@ int main(int argc, char* argv[])
     if (!loaded.wait(30000))
         return 1;
 
-    orvika::automation::StepTimer idleChain(300ms);
-    orvika::automation::WatcherSetup setup;
+    orvika::signin::StepTimer idleChain(300ms);
+    orvika::signin::Credentials credentials; // the watcher never signs in here
+    orvika::watcher::WatcherSetup setup;
     setup.profile = &profile;
     setup.pane = &pane;
     setup.notificationPage = site.url(u"/notification/"_s);
     setup.isSitePage = [home = site.url()](const QUrl& url) { return url.port() == home.port(); };
     setup.chain = {&idleChain};
     setup.automaticSignIn = [] { return false; };
+    setup.credentials = &credentials;
     NotificationWatcher watcher(setup);
     const pid_t self = ::getpid();
 

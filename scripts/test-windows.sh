@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the settings core and its tests for 64-bit Windows with mingw-w64 and runs them under
 # Wine, in a private Wine prefix made for this run in a temporary folder and removed afterwards.
-# Before that, the Qt parts (app/, automation/, settings/ and their tests) get a compile-only
-# pass with mingw-w64 against the installed Qt headers, so that their Windows branches are
-# parsed and type-checked; it links and runs nothing, as there is no Qt for Windows here.
+# Before that, the Qt parts (app/, browser/, signin/, watcher/, settings/ and their tests)
+# get a compile-only pass with mingw-w64 against the installed Qt headers, so that their
+# Windows branches are parsed and type-checked; it links and runs nothing, as there is no Qt for Windows here.
 # Needs the mingw-w64, wine and wine64 packages (scripts/install-deps.sh). Extra arguments go
 # to the doctest executables (for instance -ts=windows_file).
 set -euo pipefail

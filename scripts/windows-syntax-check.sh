@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Compiles, without linking or running anything, every source of app/, automation/ and
-# settings/ and of their tests that a Windows build compiles, with mingw-w64 against the
-# installed Qt headers. Qt takes its platform branches from the compiler, so the Q_OS_WIN
+# Compiles, without linking or running anything, every source of app/, browser/, signin/,
+# watcher/, secrets/ and settings/ and of their tests that a Windows build compiles, with
+# mingw-w64 against the installed Qt headers. Qt takes its platform branches from the compiler, so the Q_OS_WIN
 # code (the minimize rule's system command, the tray notifications, the tests' Windows
 # branches) is parsed and type-checked here, though no Qt for Windows is installed. Warnings
 # in our code are errors; Qt's headers come in as system headers, whose warnings do not count.
@@ -26,7 +26,7 @@ sources=()
 while IFS= read -r -d '' source; do
     case $source in
         *_posix.cpp | *_libnotify.cpp) continue ;;
-        settings/core/*) continue ;;
+        settings/core/* | secrets/secret_wipe*.cpp) continue ;;
         tests/site/*) continue ;;
         tests/support/recorder/* | tests/app/tst_site_notifications.cpp) continue ;;
     esac
@@ -34,7 +34,7 @@ while IFS= read -r -d '' source; do
         [[ $(dirname "$source") == "$folder" ]] && continue 2
     done
     sources+=("$source")
-done < <(find app automation settings tests -name '*.cpp' -print0 | sort -z)
+done < <(find app browser signin watcher secrets settings tests -name '*.cpp' -print0 | sort -z)
 
 # The tests include what moc makes of them; its output matters only to the linker, so
 # empty stand-ins will do.
@@ -56,8 +56,8 @@ flags+=(-isystem "$qt" -DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -DQT_NETWORK_
 flags+=(-DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -DQT_NO_NARROWING_CONVERSIONS_IN_CONNECT
         -DQT_NO_URL_CAST_FROM_STRING -DQT_USE_QSTRINGBUILDER)
 flags+=("-DORVIKA_HOME_URL=\"$home_url\"" "-DORVIKA_SITE_FIXTURES=\"$root/tests/site/fixtures\""
-        "-DORVIKA_TEST_DATA=\"$root/tests/automation/data\"")
-flags+=(-Iapp -Iautomation -Isettings -Isettings/core -Itests/site -Itests/support -I"$stubs")
+        "-DORVIKA_TEST_DATA=\"$root/tests/browser/data\"")
+flags+=(-I. -Itests/site -Itests/support -I"$stubs")
 
 echo "== Windows compile-only pass: ${#sources[@]} files with $(basename "$cxx")"
 SECONDS=0

@@ -1,12 +1,12 @@
 #include "settings_loader.h"
 
-#include "cp1251.h"
-#include "int_conversion.h"
-#include "password_protection.h"
-#include "secret_text.h"
-#include "secret_wipe.h"
-#include "settings_file.h"
-#include "text_trim.h"
+#include <settings/core/cp1251.h>
+#include <settings/core/int_conversion.h>
+#include <settings/core/password_protection.h>
+#include <secrets/secret_text.h>
+#include <secrets/secret_wipe.h>
+#include <settings/core/settings_file.h>
+#include <settings/core/text_trim.h>
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -19,6 +19,9 @@
 using namespace Qt::StringLiterals;
 
 namespace orvika::settings {
+
+using secrets::keepSecret;
+using secrets::wipe;
 
 namespace {
 

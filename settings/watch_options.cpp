@@ -3,7 +3,7 @@
 
 #include "settings_loader.h"
 
-#include "int_conversion.h"
+#include <settings/core/int_conversion.h>
 
 #include <QAbstractButton>
 #include <QSpinBox>

@@ -1,7 +1,7 @@
 #include "secret_service_key_store.h"
 
 #include "base64.h"
-#include "secret_wipe.h"
+#include <secrets/secret_wipe.h>
 
 #include <libsecret/secret.h>
 
@@ -10,6 +10,8 @@
 #include <string>
 
 namespace orvika::settings {
+
+using secrets::wipe;
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "browser_pane.h"
-#include "core_dumps.h"
-#include "delay_field.h"
-#include "enter_presses_button.h"
+#include <browser/browser_pane.h>
+#include <app/core_dumps.h>
+#include <app/delay_field.h>
+#include <app/enter_presses_button.h>
 #include "gui_test_main.h"
 #include "message_box_watcher.h"
-#include "minimize_rule.h"
-#include "notification_watcher.h"
-#include "notification_wiring.h"
+#include <app/minimize_rule.h>
+#include <watcher/notification_watcher.h>
+#include <app/program_parts.h>
 #include "pane_waits.h"
-#include "step_timer.h"
-#include "ta_form1.h"
-#include "tray_icon.h"
-#include "window_rules.h"
+#include <signin/step_timer.h>
+#include <app/ta_form1.h>
+#include <app/tray_icon.h>
+#include <app/window_rules.h>
 
 #include <QCheckBox>
 #include <QFontInfo>
@@ -38,7 +38,7 @@
 #endif
 
 using namespace Qt::StringLiterals;
-using orvika::automation::StepTimer;
+using orvika::signin::StepTimer;
 
 namespace {
 
@@ -262,9 +262,9 @@ private slots:
     void trayIcon_tellsHowManyNotificationsWait()
     {
         TaForm1* form = freshForm();
-        orvika::app::TrayIcon* tray = form->notificationWiring()->tray();
+        orvika::app::TrayIcon* tray = form->parts().tray();
         QCOMPARE(tray->toolTip(), u"Новых уведомлений: 0"_s);
-        emit form->notificationWiring()->watcher()->unseenCountChanged(3);
+        emit form->parts().watcher()->unseenCountChanged(3);
         QCOMPARE(tray->toolTip(), u"Новых уведомлений: 3"_s);
         QVERIFY(!tray->isShown()); // the watcher is off
     }

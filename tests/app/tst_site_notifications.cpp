@@ -1,13 +1,13 @@
-#include "desktop_notifications.h"
+#include <app/desktop_notifications.h>
 #include "form_fixture.h"
 #include "gui_test_main.h"
-#include "notification_check.h"
-#include "notification_watcher.h"
-#include "notification_wiring.h"
+#include <watcher/notification_check.h>
+#include <watcher/notification_watcher.h>
+#include <app/program_parts.h>
 #include "local_test_site.h"
 #include "notification_recorder.h"
-#include "permission_policy.h"
-#include "permission_question.h"
+#include <browser/permission_policy.h>
+#include <app/permission_question.h>
 
 #include <QJsonArray>
 #include <QMessageBox>
@@ -155,7 +155,7 @@ private slots:
         // A hidden page of the same site that refuses everything shows nothing, though the
         // site's origin may show notifications, and asks nothing.
         QWebEnginePage hidden(fixture.profile.get());
-        orvika::automation::PermissionPolicy::refuseEverything(&hidden);
+        orvika::browser::PermissionPolicy::refuseEverything(&hidden);
         m_site.setPage(u"/hidden"_s,
                        "<script>let outcome = typeof Notification;"
                        "try { new Notification('Тайком'); } catch (error) { outcome += ' refused'; }"
@@ -178,7 +178,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const qsizetype before = m_recorder->notifications().size();
 
-        orvika::automation::NotificationWatcher* watcher = form.notificationWiring()->watcher();
+        orvika::watcher::NotificationWatcher* watcher = form.parts().watcher();
         watcher->configure(true, std::chrono::minutes(60));
         watcher->check()->start();
         QTRY_COMPARE_WITH_TIMEOUT(m_recorder->notifications().size(), before + 1, kPageTimeoutMs);

@@ -1,10 +1,10 @@
-#include "credentials.h"
+#include <signin/credentials.h>
 #include "form_fixture.h"
 #include "gui_test_main.h"
 #include "message_box_watcher.h"
-#include "secret_text.h"
-#include "notification_watcher.h"
-#include "notification_wiring.h"
+#include <secrets/secret_text.h>
+#include <watcher/notification_watcher.h>
+#include <app/program_parts.h>
 
 #include <QCheckBox>
 #include <QFile>
@@ -40,7 +40,7 @@ QString optionsState(const TaForm1& form)
         .arg(form.Timer_login2->interval())
         .arg(form.chbx_auto->isChecked())
         .arg(form.BitBtn4->isEnabled() && form.Timer_vhod->isArmed())
-        .arg(cur_login, cur_passwd)
+        .arg(form.parts().credentials().cur_login, form.parts().credentials().cur_passwd)
         .arg(form.chbx_watch->isChecked())
         .arg(form.SpinEdit_watch->text());
 }
@@ -57,6 +57,8 @@ class OptionsFileTest final : public QObject
     QTemporaryDir m_folder;
     QWebEngineProfile m_profile;
     std::unique_ptr<TaForm1> m_form;
+
+    orvika::signin::Credentials& credentials() const { return m_form->parts().credentials(); }
 
     QString iniPath() const { return m_folder.filePath(u"orvika.ini"_s); }
 
@@ -94,7 +96,6 @@ private slots:
         m_form.reset();
         QFile::setPermissions(iniPath(), QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(iniPath());
-        orvika::automation::wipeCredentials();
     }
 
     void loading_appliesWhatTheFileHolds_data()
@@ -211,7 +212,7 @@ private slots:
         form->SpinEdit2->setValue(450);
         form->chbx_watch->setChecked(true);
         form->SpinEdit_watch->setValue(12);
-        QVERIFY(!form->notificationWiring()->watcher()->isOn());
+        QVERIFY(!form->parts().watcher()->isOn());
         MessageBoxWatcher boxes;
 
         form->BitBtn1->click();
@@ -226,35 +227,34 @@ private slots:
         QVERIFY2(layout.match(QString::fromLatin1(bytes)).hasMatch(), bytes.constData());
         QVERIFY(!bytes.contains("\xF1\xE5\xEA\xF0\xE5\xF2")); // the password's own bytes
         QVERIFY(!bytes.contains(u"секрет"_s.toUtf8()));
-        QCOMPARE(cur_login, u"Иван"_s);
-        QCOMPARE(cur_passwd, u"секрет 42"_s);
-        QVERIFY(cur_passwd.isDetached()); // characters of its own, which wiping reaches
+        QCOMPARE(credentials().cur_login, u"Иван"_s);
+        QCOMPARE(credentials().cur_passwd, u"секрет 42"_s);
+        QVERIFY(credentials().cur_passwd.isDetached()); // characters of its own, which wiping reaches
         QCOMPARE(form->e_login->text(), u"  Иван\t"_s); // the box keeps what was typed
         QCOMPARE(form->Timer_login->interval(), 450);
         QVERIFY(!form->Timer_vhod->isArmed()); // saving starts nothing
         // A new file is its owner's alone: it holds the login.
         QCOMPARE(std::filesystem::status(iniPath().toStdString()).permissions(),
                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-        QVERIFY(form->notificationWiring()->watcher()->isOn()); // but the watcher, one interval later
+        QVERIFY(form->parts().watcher()->isOn()); // but the watcher, one interval later
 
         // The next start reads it all back.
         form->move(15, 47);
-        orvika::automation::wipeCredentials();
         form = openWindow();
         QCOMPARE(form->pos(), QPoint(40, 30));
         QCOMPARE(form->e_passwd->text(), u"секрет 42"_s);
-        QCOMPARE(cur_passwd, u"секрет 42"_s);
+        QCOMPARE(credentials().cur_passwd, u"секрет 42"_s);
         // Not the box's characters: those are the box's to keep, wiping could not reach them.
-        QVERIFY(!cur_passwd.isSharedWith(form->e_passwd->text()));
-        QVERIFY(cur_passwd.isDetached());
+        QVERIFY(!credentials().cur_passwd.isSharedWith(form->e_passwd->text()));
+        QVERIFY(credentials().cur_passwd.isDetached());
         QCOMPARE(form->e_url->text(), u"https://site.example/?a=b"_s); // blanks around a value are not read
         QVERIFY(form->chbx_watch->isChecked());
         QCOMPARE(form->SpinEdit_watch->value(), 12);
 
-        // Closing the window lets go of the credentials.
-        m_form.reset();
-        QVERIFY(cur_login.isEmpty());
-        QVERIFY(cur_passwd.isEmpty());
+        // Letting go of the credentials, as closing the window does, empties them.
+        m_form->parts().credentials().wipe();
+        QVERIFY(credentials().cur_login.isEmpty());
+        QVERIFY(credentials().cur_passwd.isEmpty());
     }
 
     void saving_rewritesAHandEditedFileInPlace_data()
@@ -289,8 +289,8 @@ private slots:
         const QByteArray after = readIni();
         QVERIFY2(layout.match(QString::fromLatin1(after)).hasMatch(), after.toPercentEncoding().constData());
         openWindow();
-        QCOMPARE(cur_login, u"alice"_s);
-        QCOMPARE(cur_passwd, u"hunter2"_s);
+        QCOMPARE(credentials().cur_login, u"alice"_s);
+        QCOMPARE(credentials().cur_passwd, u"hunter2"_s);
     }
 
     void saving_refusesAPasswordTooLongForTheFile_data()
@@ -320,14 +320,13 @@ private slots:
             QCOMPARE(boxes.texts(), QStringList{u"Пароль слишком длинный для файла настроек. Ничего не записано."_s});
             QCOMPARE(boxes.boxes.constFirst().icon, QMessageBox::Critical);
             QCOMPARE(readIni(), before);
-            QCOMPARE(cur_passwd, u"oldpw"_s);
+            QCOMPARE(credentials().cur_passwd, u"oldpw"_s);
             return;
         }
         QCOMPARE(boxes.texts(), QStringList{u"Записано"_s});
-        orvika::automation::wipeCredentials();
         form = openWindow();
         QCOMPARE(form->e_passwd->text(), password);
-        QCOMPARE(cur_passwd, password);
+        QCOMPARE(credentials().cur_passwd, password);
     }
 
     // A secret is kept in characters of its own, so that wiping reaches them; wiping a text
@@ -336,16 +335,16 @@ private slots:
     {
         const QString box = QString::fromUtf8("секрет 42");
         QString secret = u"old"_s;
-        orvika::settings::keepSecret(secret, box);
+        orvika::secrets::keepSecret(secret, box);
         QCOMPARE(secret, box);
         QVERIFY(!secret.isSharedWith(box));
         QVERIFY(secret.isDetached());
 
         QString shared = box;
-        orvika::settings::wipe(shared);
+        orvika::secrets::wipe(shared);
         QVERIFY(shared.isEmpty());
         QCOMPARE(box, QString::fromUtf8("секрет 42"));
-        orvika::settings::wipe(secret);
+        orvika::secrets::wipe(secret);
         QVERIFY(secret.isEmpty());
     }
 
@@ -359,7 +358,7 @@ private slots:
         QVERIFY(bytes.startsWith("; written by hand\r\n[login]\r\npasswd=v1:"));
         QVERIFY(!bytes.contains("hunter2"));
         openWindow();
-        QCOMPARE(cur_passwd, u"hunter2"_s);
+        QCOMPARE(credentials().cur_passwd, u"hunter2"_s);
     }
 
     void saving_toAReadOnlyFile_failsAtTheFirstWriteAndChangesNothing()
@@ -375,8 +374,8 @@ private slots:
 
         QCOMPARE(boxes.texts(), QStringList{u"Unable to write to %1."_s.arg(QFileInfo(iniPath()).absoluteFilePath())});
         QCOMPARE(readIni(), QByteArray("[login]\r\nlogin=old\r\npasswd=oldpw\r\n"));
-        QCOMPARE(cur_login, u"old"_s);
-        QCOMPARE(cur_passwd, u"oldpw"_s);
+        QCOMPARE(credentials().cur_login, u"old"_s);
+        QCOMPARE(credentials().cur_passwd, u"oldpw"_s);
         QCOMPARE(form->Timer_login->interval(), 100); // as loaded: the file has no delays
     }
 
@@ -420,7 +419,7 @@ private slots:
 
         TaForm1* form = openWindow(site.url().toString());
         QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet2); // the run starts behind the options tab
-        QSignalSpy rewritten(form->linkRetargeting(), &orvika::automation::LinkRetargeting::linksRetargeted);
+        QSignalSpy rewritten(form->parts().linkRetargeting(), &orvika::signin::LinkRetargeting::linksRetargeted);
         QVERIFY(rewritten.wait(orvika::testing::kPageTimeoutMs));
         const QUrlQuery posted = site.requestsFor(u"/signin"_s).constFirst().form();
         QCOMPARE(posted.queryItemValue(u"login"_s), u"bob"_s);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "browser_pane.h"
-#include "link_retargeting.h"
+#include <browser/browser_pane.h>
+#include <signin/link_retargeting.h>
 #include "local_test_site.h"
 #include "pane_waits.h"
-#include "sign_in_sequence.h"
-#include "step_timer.h"
-#include "ta_form1.h"
+#include <signin/sign_in_sequence.h>
+#include <signin/step_timer.h>
+#include <app/ta_form1.h>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -40,11 +40,11 @@ public:
 
     // Waits until `steps`, a spy on stepFinished made before the step began, holds an answer
     // of that step, and tells whether the step found its element (nothing: no answer came).
-    static std::optional<bool> waitForStep(const QSignalSpy& steps, automation::SignInSequence::Step step)
+    static std::optional<bool> waitForStep(const QSignalSpy& steps, signin::SignInSequence::Step step)
     {
         const auto answer = [&steps, step]() -> std::optional<bool> {
             for (const QList<QVariant>& arguments : steps) {
-                if (arguments.at(0).value<automation::SignInSequence::Step>() == step)
+                if (arguments.at(0).value<signin::SignInSequence::Step>() == step)
                     return arguments.at(1).toBool();
             }
             return std::nullopt;
@@ -57,7 +57,7 @@ public:
     // Reads something off the page in the pane.
     QVariant read(const QString& body) const
     {
-        const automation::StepOutcome outcome = runStepAndWait(*form->wb, body);
+        const browser::StepOutcome outcome = runStepAndWait(*form->wb, body);
         return outcome.ok ? outcome.value : QVariant(outcome.error);
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser_pane.h"
+#include <browser/browser_pane.h>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -12,7 +12,7 @@ namespace orvika::testing {
 inline constexpr int kPageTimeoutMs = 30000;
 
 // Navigates and waits until the page has finished loading.
-inline bool loadAndWait(automation::BrowserPane& pane, const QUrl& url)
+inline bool loadAndWait(browser::BrowserPane& pane, const QUrl& url)
 {
     QSignalSpy finished(&pane, &QWebEngineView::loadFinished);
     pane.navigate(url.toString());
@@ -20,11 +20,11 @@ inline bool loadAndWait(automation::BrowserPane& pane, const QUrl& url)
 }
 
 // Runs one page step and waits for what it reports.
-inline automation::StepOutcome runStepAndWait(automation::BrowserPane& pane, const QString& body,
+inline browser::StepOutcome runStepAndWait(browser::BrowserPane& pane, const QString& body,
                                               const QJsonObject& args = {})
 {
-    std::optional<automation::StepOutcome> outcome;
-    pane.runStep(body, args, &pane, [&outcome](const automation::StepOutcome& result) { outcome = result; });
+    std::optional<browser::StepOutcome> outcome;
+    pane.runStep(body, args, &pane, [&outcome](const browser::StepOutcome& result) { outcome = result; });
     if (!QTest::qWaitFor([&outcome] { return outcome.has_value(); }, kPageTimeoutMs))
         return {false, {}, QStringLiteral("the step did not answer in time")};
     return *outcome;

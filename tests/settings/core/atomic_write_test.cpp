@@ -1,8 +1,8 @@
 #include "file_bytes.h"
 #include "temp_folder.h"
 
-#include <ini_file.h>
-#include <settings_file.h>
+#include <settings/core/ini_file.h>
+#include <settings/core/settings_file.h>
 
 #include <doctest/doctest.h>
 

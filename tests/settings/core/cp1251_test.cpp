@@ -1,4 +1,4 @@
-#include <cp1251.h>
+#include <settings/core/cp1251.h>
 
 #include <doctest/doctest.h>
 

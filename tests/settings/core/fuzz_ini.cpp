@@ -4,8 +4,8 @@
 // read gives back unchanged, writing then reading must give back the value,
 // with every other line of the file unchanged.
 
-#include <ini_file.h>
-#include <ini_text.h>
+#include <settings/core/ini_file.h>
+#include <settings/core/ini_text.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "file_bytes.h"
 #include "temp_folder.h"
 
-#include <ini_file.h>
-#include <ini_text.h>
-#include <settings_file.h>
-#include <write_error.h>
+#include <settings/core/ini_file.h>
+#include <settings/core/ini_text.h>
+#include <settings/core/settings_file.h>
+#include <settings/core/write_error.h>
 
 #include <doctest/doctest.h>
 

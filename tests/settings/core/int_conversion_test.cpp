@@ -1,4 +1,4 @@
-#include <int_conversion.h>
+#include <settings/core/int_conversion.h>
 
 #include <doctest/doctest.h>
 

@@ -2,8 +2,8 @@
 
 #include "temp_folder.h"
 
-#include <ini_text.h>
-#include <settings_file.h>
+#include <settings/core/ini_text.h>
+#include <settings/core/settings_file.h>
 
 #include <doctest/doctest.h>
 

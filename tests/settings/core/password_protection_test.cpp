@@ -4,10 +4,10 @@
 #include "password_fit.h"
 #include "temp_folder.h"
 
-#include <key_file_key_store.h>
-#include <password_protection.h>
-#include <secret_wipe.h>
-#include <settings_file.h>
+#include <settings/core/key_file_key_store.h>
+#include <settings/core/password_protection.h>
+#include <secrets/secret_wipe.h>
+#include <settings/core/settings_file.h>
 
 #include <doctest/doctest.h>
 
@@ -155,7 +155,7 @@ TEST_SUITE("password_protection")
     TEST_CASE("wiping a password empties it")
     {
         std::string password = "a long password that lives on the heap, not in the string itself";
-        orvika::settings::wipe(password);
+        orvika::secrets::wipe(password);
         CHECK(password.empty());
     }
 }

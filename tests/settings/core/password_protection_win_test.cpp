@@ -6,10 +6,10 @@
 #include "password_fit.h"
 #include "temp_folder.h"
 
-#include <base64.h>
-#include <password_protection.h>
-#include <secret_wipe.h>
-#include <settings_file.h>
+#include <settings/core/base64.h>
+#include <settings/core/password_protection.h>
+#include <secrets/secret_wipe.h>
+#include <settings/core/settings_file.h>
 
 #include <doctest/doctest.h>
 
@@ -161,7 +161,7 @@ TEST_SUITE("password_protection")
     TEST_CASE("wiping a password empties it")
     {
         std::string password = "a long password that lives on the heap, not in the string itself";
-        orvika::settings::wipe(password);
+        orvika::secrets::wipe(password);
         CHECK(password.empty());
     }
 }

@@ -5,7 +5,7 @@
 #include "file_bytes.h"
 #include "temp_folder.h"
 
-#include <settings_file.h>
+#include <settings/core/settings_file.h>
 
 #include <doctest/doctest.h>
 

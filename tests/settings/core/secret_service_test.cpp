@@ -4,9 +4,9 @@
 #include "env_override.h"
 #include "temp_folder.h"
 
-#include <key_file_key_store.h>
-#include <password_protection.h>
-#include <secret_service_key_store.h>
+#include <settings/core/key_file_key_store.h>
+#include <settings/core/password_protection.h>
+#include <settings/core/secret_service_key_store.h>
 
 #include <doctest/doctest.h>
 

@@ -2,9 +2,9 @@
 #include "file_bytes.h"
 #include "temp_folder.h"
 
-#include <file_access.h>
-#include <settings_file.h>
-#include <user_config_folder.h>
+#include <settings/core/file_access.h>
+#include <settings/core/settings_file.h>
+#include <settings/core/user_config_folder.h>
 
 #include <doctest/doctest.h>
 

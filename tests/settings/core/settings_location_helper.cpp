@@ -5,7 +5,7 @@
 //   settings_location_helper save VALUE   prints the file's path
 //   settings_location_helper load         prints the value, or nothing
 
-#include <settings_file.h>
+#include <settings/core/settings_file.h>
 
 #include <exception>
 #include <iostream>

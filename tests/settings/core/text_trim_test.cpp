@@ -1,4 +1,4 @@
-#include <text_trim.h>
+#include <settings/core/text_trim.h>
 
 #include <doctest/doctest.h>
 

@@ -5,8 +5,8 @@
 #include "file_bytes.h"
 #include "temp_folder.h"
 
-#include <settings_file.h>
-#include <write_error.h>
+#include <settings/core/settings_file.h>
+#include <settings/core/write_error.h>
 
 #include <doctest/doctest.h>
 

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <browser/site_predicate.h>
+#include <settings/settings_loader.h>
+#include <signin/credentials.h>
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QWebEngineProfile;
+class QWidget;
+
+namespace orvika::browser {
+class BrowserPane;
+class ZoomAndPermissionStore;
+} // namespace orvika::browser
+
+namespace orvika::signin {
+class LinkRetargeting;
+class SignInLock;
+class SignInSequence;
+class StepTimer;
+} // namespace orvika::signin
+
+namespace orvika::watcher {
+class NotificationWatcher;
+} // namespace orvika::watcher
+
+namespace orvika::app {
+
+class DesktopNotifications;
+class TrayIcon;
+
+// A second pair of eyes for every announcement the program puts on the desktop: the sample
+// build prints them, so that a run without a display still tells what was announced, and
+// tests click them.
+using AnnouncementEcho = std::function<void(const QString& title, const QString& text, const std::function<void()>& onClick)>;
+void setAnnouncementEcho(AnnouncementEcho echo);
+
+// What the program's parts need from the main window: its pane and step timers, its option
+// controls, and callbacks for what they ask of it. Nothing else of the window reaches them.
+struct MainWindowHooks
+{
+    QWidget* window = nullptr; // over which questions are asked
+    browser::BrowserPane* pane = nullptr;
+    signin::StepTimer* entryLinkTimer = nullptr;
+    signin::StepTimer* fillTimer = nullptr;
+    signin::StepTimer* submitTimer = nullptr;
+    signin::StepTimer* notificationTimer = nullptr;
+    signin::StepTimer* retargetTimer = nullptr;
+    std::function<QString()> siteAddressText;
+    std::function<bool()> automaticSignIn;
+    std::function<void(int step)> enableStep; // 0: entry link, 1: fill, 2: submit
+    std::function<bool()> watchOn;
+    std::function<int()> watchMinutes;
+    std::function<void(bool browserTab)> bringForward; // for the user's own clicks only
+    // The option controls and what a load or save asks of the window; the parts add the rest.
+    settings::OptionsControls options;
+};
+
+// Owns and wires everything behind the main window: the credentials, the sign-in steps and
+// the link rewrite, the sign-in lock and the check for a rejected sign-in, the notification
+// watcher and the tray icon, the pane's store and browser habits, the site's and our own
+// desktop notifications, and the options file. The site rule is built here, once, and
+// handed down to every part that asks it.
+class ProgramParts final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProgramParts)
+
+public:
+    ProgramParts(MainWindowHooks hooks, const QUrl& homeUrl, QWebEngineProfile* profile,
+                 settings::SettingsLoader::FileLocator settingsFile, QObject* parent = nullptr);
+    ~ProgramParts() override;
+
+    // Loads the options into the window: at start-up, once.
+    void loadOptions();
+    void saveOptions();
+    // The options as the window shows them now take effect: at start-up once they are
+    // loaded, then after every save.
+    void applyWatchOptions();
+
+    // The user entered the pane: the site's sign-in form is submitted, unless the site has
+    // turned a sign-in down and the user has not asked for another since.
+    void enterPane();
+    // The user pressed one of the sign-in buttons: the sign-in lock gives way.
+    void signInAskedByUser();
+    bool holdsAutomaticSubmit() const;
+
+    const browser::SitePredicate& isSitePage() const { return m_isSitePage; }
+    signin::Credentials& credentials() { return m_credentials; }
+    signin::SignInSequence* signIn() const { return m_signIn; }
+    signin::LinkRetargeting* linkRetargeting() const { return m_retargeting; }
+    signin::SignInLock* lock() const { return m_lock; }
+    watcher::NotificationWatcher* watcher() const { return m_watcher; }
+    TrayIcon* tray() const { return m_tray; }
+    DesktopNotifications* notifications() const { return m_notifications; }
+
+private:
+    void buildSignIn(const QUrl& homeUrl);
+    void buildBrowserHabits(QWebEngineProfile* profile);
+    void buildWatcher(QWebEngineProfile* profile);
+    void buildOptions(settings::SettingsLoader::FileLocator settingsFile);
+    void announce(const QString& title, const QString& text, std::function<void()> onClick);
+
+    MainWindowHooks m_hooks;
+    signin::Credentials m_credentials;
+    browser::SitePredicate m_isSitePage;
+    signin::SignInSequence* m_signIn = nullptr;
+    signin::LinkRetargeting* m_retargeting = nullptr;
+    signin::SignInLock* m_lock = nullptr;
+    browser::ZoomAndPermissionStore* m_store = nullptr;
+    DesktopNotifications* m_notifications = nullptr;
+    watcher::NotificationWatcher* m_watcher = nullptr;
+    TrayIcon* m_tray = nullptr;
+    std::unique_ptr<settings::SettingsLoader> m_options;
+    bool m_optionsApplied = false;
+};
+
+} // namespace orvika::app

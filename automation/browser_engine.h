@@ -1,9 +1,0 @@
-#pragma once
-
-namespace orvika::automation {
-
-// Throws, naming what is missing, when the browser engine cannot run here: without its
-// helper process every page would fail later, one by one and without a word.
-void ensureBrowserEngineAvailable();
-
-} // namespace orvika::automation

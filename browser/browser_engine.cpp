@@ -1,0 +1,29 @@
+#include "browser_engine.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QString>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace orvika::browser {
+
+void ensureBrowserEngineAvailable()
+{
+    // The engine looks for its helper process in the same places.
+    QString helper = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+    if (helper.isEmpty())
+        helper = QDir(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath)).filePath(u"QtWebEngineProcess"_s);
+    const QFileInfo info(helper);
+    if (!info.isFile() || !info.isExecutable()) {
+        throw std::runtime_error(
+            u"The browser engine cannot start: its helper process %1 is missing"_s
+                .arg(QDir::toNativeSeparators(helper))
+                .toStdString());
+    }
+}
+
+} // namespace orvika::browser

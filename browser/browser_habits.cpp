@@ -1,0 +1,30 @@
+#include "browser_habits.h"
+
+#include "browser_pane.h"
+#include "certificate_error_page.h"
+#include "pane_keys.h"
+#include "popup_window.h"
+
+namespace orvika::browser {
+
+BrowserHabits::BrowserHabits(BrowserPane* pane, SitePredicate isSitePage, ZoomAndPermissionStore* store, Question ask)
+    : QObject(pane)
+    , m_isSitePage(std::move(isSitePage))
+    , m_store(store)
+    , m_ask(std::move(ask))
+{
+    equip(pane);
+    connect(pane, &BrowserPane::popupOpened, this, [this](PopupWindow* popup) { equip(popup->view()); });
+}
+
+void BrowserHabits::equip(QWebEngineView* view)
+{
+    new PaneKeys(view, m_store);
+    // The question stands over the window whose page asks.
+    new PermissionPolicy(view->page(), m_isSitePage, m_store, [ask = m_ask, view](const QString& origin, const QString& what) {
+        return ask(view->window(), origin, what);
+    });
+    new CertificateErrorPage(view->page());
+}
+
+} // namespace orvika::browser

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "permission_policy.h"
+#include "site_predicate.h"
+
+#include <QObject>
+
+class QWebEngineView;
+class QWidget;
+
+namespace orvika::browser {
+
+class BrowserPane;
+class ZoomAndPermissionStore;
+
+// What every browser does and the pane should too, on the pane and on each separate window
+// its pages open: the keys and the find box, the zoom kept per site, the site's permission
+// questions, and a page that tells why a certificate was refused.
+class BrowserHabits final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BrowserHabits)
+
+public:
+    // Asks the user, in a box over `window`, whether `origin` may have `what`.
+    using Question = std::function<bool(QWidget* window, const QString& origin, const QString& what)>;
+
+    BrowserHabits(BrowserPane* pane, SitePredicate isSitePage, ZoomAndPermissionStore* store, Question ask);
+
+    // Gives one browser view the same habits; the pane's separate windows get them by
+    // themselves.
+    void equip(QWebEngineView* view);
+
+private:
+    SitePredicate m_isSitePage;
+    ZoomAndPermissionStore* m_store;
+    Question m_ask;
+};
+
+} // namespace orvika::browser

@@ -1,0 +1,186 @@
+#include "browser_pane.h"
+
+#include "popup_window.h"
+#include "pane_page.h"
+#include "web_address.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QTimer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+
+#include <stdexcept>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace orvika::browser {
+
+namespace {
+
+bool isInside(const QWidget* widget, const QWidget* container)
+{
+    return widget && (widget == container || container->isAncestorOf(widget));
+}
+
+} // namespace
+
+BrowserPane::BrowserPane(QWebEngineProfile* profile, QWidget* parent)
+    : QWebEngineView(parent)
+{
+    // The pane takes part in the window's Tab order like any other control.
+    setFocusPolicy(Qt::StrongFocus);
+    setPage(new PanePage(profile, [this](QWebEnginePage::WebWindowType) { return openPopupWindow(); }, this));
+
+    connect(page(), &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
+    connect(page(), &QWebEnginePage::loadFinished, this, [this] {
+        m_loading = false;
+        m_hasDocument = true;
+    });
+    connect(page(), &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                onRenderProcessTerminated(status);
+            });
+    connect(profile, &QWebEngineProfile::downloadRequested, this, &BrowserPane::onDownloadRequested);
+    connect(qApp, &QApplication::focusChanged, this, &BrowserPane::onFocusChanged);
+    // The focus goes to the engine's own widgets inside the pane, which come and go with
+    // the pages; how it came there is read from their focus events as they pass.
+    qApp->installEventFilter(this);
+
+    m_chooseSaveLocation = [this](const QString& suggestedPath) {
+        return QFileDialog::getSaveFileName(window(), QString(), suggestedPath);
+    };
+}
+
+BrowserPane::~BrowserPane()
+{
+    // Pending script results arrive, empty, while the page goes down; nobody may act on them.
+    m_destroying = true;
+    for (const QPointer<PopupWindow>& popup : std::as_const(m_popups))
+        delete popup.data();
+    delete page();
+}
+
+void BrowserPane::navigate(const QUrl& url)
+{
+    if (!isWebAddress(url))
+        throw std::runtime_error(notAWebAddressMessage(url.toString()).toStdString());
+    load(url);
+}
+
+void BrowserPane::navigate(const QString& address)
+{
+    const QUrl url(address.trimmed());
+    if (!isWebAddress(url))
+        throw std::runtime_error(notAWebAddressMessage(address).toStdString());
+    load(url);
+}
+
+void BrowserPane::runStep(const QString& body, const QJsonObject& args, QObject* context,
+                          StepCallback done, const SecretArguments& secrets)
+{
+    QPointer<BrowserPane> pane(this);
+    QPointer<QObject> owner(context);
+    runPageStep(
+        *page(), body, args,
+        [pane, owner, done = std::move(done)](const StepOutcome& outcome) {
+            if (!pane || pane->m_destroying || !owner)
+                return;
+            done(outcome);
+        },
+        secrets);
+}
+
+QList<PopupWindow*> BrowserPane::popupWindows() const
+{
+    QList<PopupWindow*> windows;
+    for (const QPointer<PopupWindow>& popup : m_popups) {
+        if (popup)
+            windows.append(popup.data());
+    }
+    return windows;
+}
+
+void BrowserPane::setSaveLocationChooser(SaveLocationChooser chooser)
+{
+    m_chooseSaveLocation = std::move(chooser);
+}
+
+QWebEnginePage* BrowserPane::openPopupWindow()
+{
+    m_popups.removeAll(nullptr);
+    auto* popup = new PopupWindow(page()->profile(), [this](QWebEnginePage::WebWindowType) {
+        return openPopupWindow();
+    });
+    m_popups.append(popup);
+    emit popupOpened(popup);
+    popup->show();
+    return popup->page();
+}
+
+bool BrowserPane::isOwnPage(const QWebEnginePage* candidate) const
+{
+    if (candidate == page())
+        return true;
+    for (const QPointer<PopupWindow>& popup : m_popups) {
+        if (popup && popup->page() == candidate)
+            return true;
+    }
+    return false;
+}
+
+bool BrowserPane::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()
+        && isInside(static_cast<QWidget*>(watched), this))
+        m_focusIn = {static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason()};
+    return QWebEngineView::eventFilter(watched, event);
+}
+
+void BrowserPane::onFocusChanged(QWidget* old, QWidget* now)
+{
+    // Qt sends the focus event before it reports the change, so the reason is at hand.
+    const FocusIn focusIn = std::exchange(m_focusIn, {});
+    const Qt::FocusReason reason = focusIn.widget == now ? focusIn.reason : Qt::OtherFocusReason;
+    // Re-activating the window hands the focus back from nowhere (old is null), a tab switch
+    // or a page script hands it over by code: only the user's own move from another control
+    // of this window counts as entering the pane. Widgets that belong to the pane (a box
+    // over it) are the pane's own.
+    const bool byUser = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+        || reason == Qt::MouseFocusReason;
+    if (!byUser || !old || !isInside(now, this) || isInside(old, this) || old->window() != window())
+        return;
+    emit entered();
+}
+
+void BrowserPane::onDownloadRequested(QWebEngineDownloadRequest* download)
+{
+    if (!isOwnPage(download->page()))
+        return;
+    const QString suggested = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
+    const QString chosen = m_chooseSaveLocation ? m_chooseSaveLocation(suggested) : QString();
+    if (chosen.isEmpty()) {
+        download->cancel();
+        return;
+    }
+    const QFileInfo target(chosen);
+    download->setDownloadDirectory(target.absolutePath());
+    download->setDownloadFileName(target.fileName());
+    download->accept();
+}
+
+void BrowserPane::onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status)
+{
+    m_loading = false;
+    if (status == QWebEnginePage::NormalTerminationStatus)
+        return;
+    // Reload from the event loop: the engine is still tearing the old renderer down here.
+    QTimer::singleShot(0, this, [this] { triggerPageAction(QWebEnginePage::Reload); });
+}
+
+} // namespace orvika::browser

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "page_script.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWebEngineView>
+
+#include <functional>
+
+class QWebEngineDownloadRequest;
+class QWebEngineProfile;
+
+namespace orvika::browser {
+
+class PopupWindow;
+
+// The browser pane of the main window. Everything the program does to a page goes through
+// here: navigating, the document-complete test and the page steps, each of which runs as one
+// script in the application's isolated world.
+class BrowserPane final : public QWebEngineView
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BrowserPane)
+
+public:
+    using StepCallback = std::function<void(const StepOutcome&)>;
+    using SaveLocationChooser = std::function<QString(const QString& suggestedPath)>;
+
+    explicit BrowserPane(QWebEngineProfile* profile, QWidget* parent = nullptr);
+    ~BrowserPane() override;
+
+    // Starts loading the address and returns at once. Only http and https pages open: throws
+    // for any other address, and for text that is no absolute address.
+    void navigate(const QUrl& url);
+    void navigate(const QString& address);
+
+    // True once a document has been loaded and no load is under way. Read afresh, no waiting.
+    bool isDocumentComplete() const { return m_hasDocument && !m_loading; }
+
+    // Runs one step in the top document: `body` is a function body that receives the element
+    // operations as `dom` and the JSON-encoded `args` as `args`. `done` gets what the body
+    // returned, or the failure; it is dropped when `context` or the pane is gone by then.
+    // With secrets among the arguments, the script's text is wiped once the engine has it.
+    void runStep(const QString& body, const QJsonObject& args, QObject* context, StepCallback done,
+                 const SecretArguments& secrets = {});
+
+    // The separate windows that the pages opened and that are still open.
+    QList<PopupWindow*> popupWindows() const;
+
+    // Where a download is saved; by default the standard save dialog asks the user.
+    void setSaveLocationChooser(SaveLocationChooser chooser);
+
+signals:
+    // The user moved into the pane from another control of the same window, with Tab,
+    // Backtab or a mouse click. A tab switch, a window activation, a page script's focus and
+    // focus moving between the pane and widgets that belong to it are no entry.
+    void entered();
+    // A page opened a separate window; it is shown and about to load its first page.
+    void popupOpened(orvika::browser::PopupWindow* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWebEnginePage* openPopupWindow();
+    bool isOwnPage(const QWebEnginePage* page) const;
+    void onFocusChanged(QWidget* old, QWidget* now);
+    void onDownloadRequested(QWebEngineDownloadRequest* download);
+    void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
+
+    bool m_loading = false;
+    bool m_hasDocument = false;
+    bool m_destroying = false;
+    // Which widget of the pane last got the focus and how, until focusChanged has read it.
+    struct FocusIn
+    {
+        QPointer<QWidget> widget;
+        Qt::FocusReason reason = Qt::OtherFocusReason;
+    };
+    FocusIn m_focusIn;
+    QList<QPointer<PopupWindow>> m_popups;
+    SaveLocationChooser m_chooseSaveLocation;
+};
+
+} // namespace orvika::browser

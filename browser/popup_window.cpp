@@ -1,0 +1,59 @@
+#include "popup_window.h"
+
+#include "address_line.h"
+
+#include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineView>
+
+using namespace Qt::StringLiterals;
+
+namespace orvika::browser {
+
+PopupWindow::PopupWindow(QWebEngineProfile* profile, PanePage::WindowOpener openWindow)
+    : m_addressLine(new AddressLine(this))
+    , m_view(new QWebEngineView(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    m_view->setPage(new PanePage(profile, std::move(openWindow), m_view));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_addressLine);
+    layout->addWidget(m_view, 1);
+    setFocusProxy(m_view);
+    resize(1024, 768);
+
+    connect(page(), &QWebEnginePage::titleChanged, this, &PopupWindow::updateCaption);
+    connect(page(), &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        // The program's own page about a refused certificate has no address of its own: the
+        // line keeps the address that failed.
+        if (url.scheme() != u"data"_s)
+            m_addressLine->setUrl(url);
+        updateCaption();
+    });
+    connect(page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& loading) {
+        if (loading.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+            m_addressLine->setFailedUrl(loading.url());
+    });
+    connect(page(), &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
+    connect(page(), &QWebEnginePage::geometryChangeRequested, this, [this](const QRect& geometry) {
+        if (!geometry.isEmpty())
+            resize(geometry.size() + QSize(0, m_addressLine->sizeHint().height()));
+    });
+}
+
+QWebEnginePage* PopupWindow::page() const
+{
+    return m_view->page();
+}
+
+void PopupWindow::updateCaption()
+{
+    const QString host = page()->url().host();
+    const QString title = page()->title();
+    setWindowTitle(host.isEmpty() ? title : u"%1 — %2"_s.arg(title, host));
+}
+
+} // namespace orvika::browser

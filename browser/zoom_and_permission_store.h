@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QWebEngineProfile;
+
+namespace orvika::browser {
+
+// What the pane remembers across restarts and the engine does not: each site's zoom level
+// and the user's answers to the sites' permission questions. One small JSON file in the
+// browser profile's own folder, rewritten whole and atomically on every change; an
+// off-the-record profile keeps it in memory only.
+class ZoomAndPermissionStore final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ZoomAndPermissionStore)
+
+public:
+    static constexpr QStringView kFileName = u"orvika-pane.json";
+
+    // An empty path keeps everything in memory.
+    explicit ZoomAndPermissionStore(const QString& filePath, QObject* parent = nullptr);
+    static ZoomAndPermissionStore* forProfile(const QWebEngineProfile& profile, QObject* parent = nullptr);
+
+    std::optional<double> zoom(const QString& host) const;
+    void setZoom(const QString& host, double factor);
+
+    // The answer given to `origin` (scheme://host[:port]) for a kind of permission.
+    std::optional<bool> permission(const QString& origin, const QString& kind) const;
+    void setPermission(const QString& origin, const QString& kind, bool granted);
+
+private:
+    void save() const;
+
+    QString m_filePath;
+    QJsonObject m_zoom;
+    QJsonObject m_permissions;
+};
+
+} // namespace orvika::browser

@@ -1,0 +1,43 @@
+#include "link_retargeting.h"
+
+#include <browser/browser_pane.h>
+#include "step_timer.h"
+
+using namespace Qt::StringLiterals;
+
+namespace orvika::signin {
+
+LinkRetargeting::LinkRetargeting(browser::BrowserPane* pane, StepTimer* notificationTimer, StepTimer* retargetTimer,
+                                 const QUrl& homeUrl, QObject* parent)
+    : QObject(parent)
+    , m_pane(pane)
+    , m_notificationTimer(notificationTimer)
+    , m_retargetTimer(retargetTimer)
+    , m_notificationPage(homeUrl.toString() + u"notification/"_s)
+{
+}
+
+void LinkRetargeting::notificationTick()
+{
+    if (!m_pane->isDocumentComplete())
+        return;
+    m_pane->navigate(m_notificationPage.toString());
+    m_notificationTimer->disarm();
+    m_retargetTimer->arm();
+}
+
+void LinkRetargeting::retargetLinks()
+{
+    if (!m_pane->isDocumentComplete())
+        return;
+    m_retargetTimer->disarm();
+    const QJsonObject args{
+        {u"search"_s, kSearchText.toString()},
+        {u"replacement"_s, kReplacementText.toString()},
+    };
+    m_pane->runStep(browser::stepBody(u"retarget_links"_s), args, this, [this](const browser::StepOutcome& outcome) {
+        emit linksRetargeted(outcome.ok ? outcome.value.toInt() : -1);
+    });
+}
+
+} // namespace orvika::signin

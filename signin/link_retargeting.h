@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+
+namespace orvika::browser {
+class BrowserPane;
+} // namespace orvika::browser
+
+namespace orvika::signin {
+
+class StepTimer;
+
+// After a sign-in: opens the site's notification page and rewrites its links that ask for a
+// new window so that they open in the pane. The rewrite also runs by hand on any page.
+class LinkRetargeting final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LinkRetargeting)
+
+public:
+    static constexpr QStringView kSearchText = u"target=\"_blank\"";
+    static constexpr QStringView kReplacementText = u" target=\"_self\" ";
+
+    LinkRetargeting(browser::BrowserPane* pane, StepTimer* notificationTimer, StepTimer* retargetTimer,
+                    const QUrl& homeUrl, QObject* parent = nullptr);
+
+    QUrl notificationPage() const { return m_notificationPage; }
+
+    // The notification timer's tick: once the page is complete, open the notification page
+    // and hand over to the retargeting timer.
+    void notificationTick();
+
+    // Does nothing while the page loads; otherwise stops the retargeting timer and rewrites
+    // the links, once.
+    void retargetLinks();
+
+signals:
+    // The rewrite's answer arrived: how many links it rewrote, or -1 when it failed midway.
+    void linksRetargeted(int count);
+
+private:
+    browser::BrowserPane* m_pane;
+    StepTimer* m_notificationTimer;
+    StepTimer* m_retargetTimer;
+    QUrl m_notificationPage;
+};
+
+} // namespace orvika::signin

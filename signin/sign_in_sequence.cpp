@@ -1,0 +1,160 @@
+#include "sign_in_sequence.h"
+
+#include <browser/browser_pane.h>
+#include "credentials.h"
+#include "step_timer.h"
+#include <browser/web_address.h>
+
+#include <stdexcept>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace orvika::signin {
+
+namespace {
+
+const QString kEntryLinkMarker = u"Вход"_s;
+const QString kSubmitMarker = u"name=\"submit\""_s;
+
+} // namespace
+
+SignInSequence::SignInSequence(SignInSetup setup, const QUrl& homeUrl, QObject* parent)
+    : QObject(parent)
+    , m_setup(std::move(setup))
+    , m_homeUrl(homeUrl)
+    , m_origins(homeUrl)
+{
+}
+
+void SignInSequence::setSiteAddress(const QString& address)
+{
+    m_origins.setSiteAddress(address);
+}
+
+bool SignInSequence::isAutomatic() const
+{
+    return m_setup.isAutomatic();
+}
+
+void SignInSequence::openSite()
+{
+    const QString text = m_setup.siteAddressText();
+    const std::optional<QUrl> url = browser::webAddressFromText(text, m_homeUrl);
+    if (!url)
+        throw std::runtime_error(browser::notAWebAddressMessage(text).toStdString());
+    m_setup.pane->navigate(*url);
+    if (isAutomatic())
+        m_setup.entryLinkTimer->arm();
+    m_setup.enableStep(0);
+}
+
+void SignInSequence::clickEntryLink()
+{
+    runPageStep(Step::EntryLink, u"click_first_marked"_s, {{u"tag"_s, u"a"_s}, {u"marker"_s, kEntryLinkMarker}},
+                &SignInSequence::afterEntryLink);
+}
+
+void SignInSequence::fillCredentials()
+{
+    if (!paneIsOnSite()) {
+        emit stepFinished(Step::Fill, false);
+        return;
+    }
+    // The pane's address may already name the next page while the document shown is still
+    // the last one, so the document says where it is, in a script that carries nothing.
+    m_setup.pane->runStep(browser::stepBody(u"document_address"_s), {}, this, [this](const browser::StepOutcome& where) {
+        if (where.ok && m_origins.contains(QUrl(where.value.toString())) && paneIsOnSite())
+            typeCredentials();
+        else
+            emit stepFinished(Step::Fill, false);
+    });
+}
+
+void SignInSequence::typeCredentials()
+{
+    runPageStep(Step::Fill, u"fill_credentials"_s, {{u"site"_s, m_origins.toJson()}}, &SignInSequence::afterFill,
+                {{u"login"_s, &m_setup.credentials->cur_login}, {u"password"_s, &m_setup.credentials->cur_passwd}});
+}
+
+void SignInSequence::submit()
+{
+    runPageStep(Step::Submit, u"click_first_marked"_s, {{u"tag"_s, u"input"_s}, {u"marker"_s, kSubmitMarker}},
+                &SignInSequence::afterSubmit);
+}
+
+void SignInSequence::submitOnEntering()
+{
+    if (!paneIsOnSite()) {
+        emit stepFinished(Step::Submit, false);
+        return;
+    }
+    runPageStep(Step::Submit, u"submit_sign_in_form"_s, {{u"site"_s, m_origins.toJson()}, {u"marker"_s, kSubmitMarker}},
+                &SignInSequence::afterSubmit);
+}
+
+bool SignInSequence::paneIsOnSite() const
+{
+    return m_origins.contains(m_setup.pane->url());
+}
+
+void SignInSequence::entryLinkTick()
+{
+    tick(m_setup.entryLinkTimer, &SignInSequence::clickEntryLink);
+}
+
+void SignInSequence::fillTick()
+{
+    tick(m_setup.fillTimer, &SignInSequence::fillCredentials);
+}
+
+void SignInSequence::submitTick()
+{
+    tick(m_setup.submitTimer, &SignInSequence::submit);
+}
+
+void SignInSequence::tick(StepTimer* timer, void (SignInSequence::*step)())
+{
+    if (!m_setup.pane->isDocumentComplete())
+        return;
+    // The step's answer comes later; the timer has made its one attempt either way.
+    (this->*step)();
+    timer->disarm();
+}
+
+void SignInSequence::runPageStep(Step step, const QString& scriptName, const QJsonObject& args,
+                                 void (SignInSequence::*followUp)(), const browser::SecretArguments& secrets)
+{
+    m_setup.pane->runStep(
+        browser::stepBody(scriptName), args, this,
+        [this, step, followUp](const browser::StepOutcome& outcome) {
+            const bool found = outcome.ok && outcome.value.toBool();
+            if (found)
+                (this->*followUp)();
+            emit stepFinished(step, found);
+        },
+        secrets);
+}
+
+void SignInSequence::afterEntryLink()
+{
+    m_setup.entryLinkTimer->disarm();
+    if (isAutomatic())
+        m_setup.fillTimer->arm();
+    m_setup.enableStep(1);
+}
+
+void SignInSequence::afterFill()
+{
+    if (isAutomatic())
+        m_setup.submitTimer->arm();
+    m_setup.enableStep(2);
+}
+
+void SignInSequence::afterSubmit()
+{
+    m_setup.submitTimer->disarm();
+    m_setup.notificationTimer->arm();
+}
+
+} // namespace orvika::signin

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <browser/page_script.h>
+#include "site_origins.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+namespace orvika::browser {
+class BrowserPane;
+} // namespace orvika::browser
+
+namespace orvika::signin {
+
+class Credentials;
+class StepTimer;
+
+// What the sign-in steps work with: the pane, the step timers, the credentials, and what
+// they need to know of the window and tell it.
+struct SignInSetup
+{
+    browser::BrowserPane* pane = nullptr;
+    StepTimer* entryLinkTimer = nullptr;
+    StepTimer* fillTimer = nullptr;
+    StepTimer* submitTimer = nullptr;
+    StepTimer* notificationTimer = nullptr;     // armed by a successful submit step
+    const Credentials* credentials = nullptr;
+    std::function<QString()> siteAddressText;   // the URL field's text: where the open-site step goes
+    std::function<bool()> isAutomatic;          // whether each step arms the next one's timer
+    std::function<void(int step)> enableStep;   // the step's own button may be pressed now (0: entry link, 1: fill, 2: submit)
+};
+
+// The four sign-in steps and their timers. Each page step is one script in the page; what
+// follows from it (timers, buttons) happens when its answer arrives, and only when it found
+// its element. A step that fails in the page ends silently with what it did left done.
+class SignInSequence final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SignInSequence)
+
+public:
+    enum class Step { EntryLink, Fill, Submit };
+    Q_ENUM(Step)
+
+    SignInSequence(SignInSetup setup, const QUrl& homeUrl, QObject* parent = nullptr);
+
+    // The URL field's address as last loaded or saved: with the home address, it names the
+    // site that may receive the credentials.
+    void setSiteAddress(const QString& address);
+    const SiteOrigins& siteOrigins() const { return m_origins; }
+
+    // Throws, for the error box, when the URL field names no http or https page.
+    void openSite();
+    void clickEntryLink();
+    // Only a document of the site gets the credentials: the pane's address and the
+    // document's own are checked in the program before any script holds them, and the
+    // script checks once more right before each write.
+    void fillCredentials();
+    void submit();
+    // The submit that entering the pane runs: only the site's sign-in form, never any other
+    // form of the page.
+    void submitOnEntering();
+
+    void entryLinkTick();
+    void fillTick();
+    void submitTick();
+
+signals:
+    // A page step's answer arrived and its follow-up is done; `found` tells whether it found
+    // its element (for the fill step: the password input, on the site).
+    void stepFinished(orvika::signin::SignInSequence::Step step, bool found);
+
+private:
+    bool isAutomatic() const;
+    void tick(StepTimer* timer, void (SignInSequence::*step)());
+    void runPageStep(Step step, const QString& scriptName, const QJsonObject& args, void (SignInSequence::*followUp)(),
+                     const browser::SecretArguments& secrets = {});
+    bool paneIsOnSite() const;
+    void typeCredentials();
+    void afterEntryLink();
+    void afterFill();
+    void afterSubmit();
+
+    SignInSetup m_setup;
+    QUrl m_homeUrl;
+    SiteOrigins m_origins;
+};
+
+} // namespace orvika::signin

@@ -1,0 +1,447 @@
+#include <browser/address_line.h>
+#include <browser/browser_pane.h>
+#include <browser/find_box.h>
+#include "gui_test_main.h"
+#include "local_test_site.h"
+#include <browser/browser_habits.h>
+#include <browser/zoom_and_permission_store.h>
+#include "pane_waits.h"
+#include <browser/popup_window.h>
+#include <browser/spelling.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSslKey>
+#include <QSslServer>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEngineProfile>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using orvika::browser::BrowserPane;
+using orvika::browser::FindBox;
+using orvika::browser::BrowserHabits;
+using orvika::browser::ZoomAndPermissionStore;
+using orvika::testing::kPageTimeoutMs;
+using orvika::testing::LocalTestSite;
+using orvika::testing::loadAndWait;
+using orvika::testing::runStepAndWait;
+
+namespace {
+
+struct Question
+{
+    QWidget* window;
+    QString origin;
+    QString what;
+};
+
+// A pane with its habits in a window of its own. Given a folder, its profile keeps its data
+// there, as the program's profile does, so that a second one on the same folder is the
+// program after a restart; otherwise it keeps nothing on disk.
+struct Browser
+{
+    explicit Browser(const LocalTestSite& site, const QString& storage = {}, bool answer = true)
+        : profile(storage.isEmpty() ? std::make_unique<QWebEngineProfile>()
+                                    : std::make_unique<QWebEngineProfile>(u"habits"_s))
+    {
+        if (!storage.isEmpty())
+            profile->setPersistentStoragePath(storage);
+        orvika::browser::enableSpelling(profile.get());
+        store = ZoomAndPermissionStore::forProfile(*profile, &window);
+        pane = new BrowserPane(profile.get(), &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(pane);
+        const QUrl home = site.url();
+        const auto isSitePage = [home](const QUrl& url) {
+            return url.scheme() == home.scheme() && url.host() == home.host() && url.port() == home.port();
+        };
+        habits = new BrowserHabits(pane, isSitePage, store, [this, answer](QWidget* over, const QString& origin, const QString& what) {
+            questions.append({over, origin, what});
+            return answer;
+        });
+        window.resize(800, 600);
+        window.show();
+    }
+
+    ~Browser()
+    {
+        delete pane;
+        profile.reset();
+    }
+
+    // Puts the keyboard focus into the page, where the user's keys go.
+    bool focusPage()
+    {
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        pane->setFocus(Qt::OtherFocusReason);
+        return QTest::qWaitFor([this] { return pageWidget() != nullptr; }, kPageTimeoutMs);
+    }
+
+    QWidget* pageWidget() const
+    {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && pane->isAncestorOf(focus) ? focus : nullptr;
+    }
+
+    QVariant read(const QString& body) const { return runStepAndWait(*pane, body).value; }
+
+    FindBox* findBox() const { return pane->findChild<FindBox*>(); }
+
+    QWidget window;
+    std::unique_ptr<QWebEngineProfile> profile;
+    ZoomAndPermissionStore* store = nullptr;
+    BrowserPane* pane = nullptr;
+    BrowserHabits* habits = nullptr;
+    QList<Question> questions;
+};
+
+} // namespace
+
+class BrowserHabitsTest final : public QObject
+{
+    Q_OBJECT
+
+    LocalTestSite m_site;
+    // Profile folders live as long as the test: the engine may still write to one after
+    // its profile is gone.
+    QTemporaryDir m_storage;
+
+    QString storage(const QString& name) const
+    {
+        const QString path = m_storage.filePath(name);
+        QDir().mkpath(path);
+        return path;
+    }
+
+    // A page that asks for permission to show notifications and shows the answer as its title.
+    void setAskingPage(const QString& path)
+    {
+        m_site.setPage(path, "<script>Notification.requestPermission().then(answer => document.title = answer);"
+                             "</script><p>asks</p>");
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_site.start()); }
+
+    void init() { m_site.clearRequests(); }
+
+    void reloadKeys_loadThePageAgain_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("F5") << int(Qt::Key_F5) << Qt::KeyboardModifiers();
+        QTest::newRow("Ctrl+R") << int(Qt::Key_R) << Qt::KeyboardModifiers(Qt::ControlModifier);
+    }
+
+    void reloadKeys_loadThePageAgain()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        m_site.setPage(u"/reload"_s, "<p>reload me</p>");
+        Browser browser(m_site);
+        QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/reload"_s)));
+        QVERIFY(browser.focusPage());
+
+        QTest::keyClick(browser.pageWidget(), Qt::Key(key), modifiers);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site.requestsFor(u"/reload"_s).size(), 2, kPageTimeoutMs);
+    }
+
+    void historyKeysAndMouseButtons_goBackAndForward_data()
+    {
+        QTest::addColumn<bool>("mouse");
+        QTest::newRow("Alt+Left and Alt+Right") << false;
+        QTest::newRow("the mouse's back and forward buttons") << true;
+    }
+
+    void historyKeysAndMouseButtons_goBackAndForward()
+    {
+        QFETCH(bool, mouse);
+        m_site.setPage(u"/first"_s, "<p>first</p>");
+        m_site.setPage(u"/second"_s, "<p>second</p>");
+        Browser browser(m_site);
+        QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/first"_s)));
+        QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/second"_s)));
+        QVERIFY(browser.focusPage());
+
+        const auto go = [&](bool back) {
+            QWidget* page = browser.pageWidget();
+            if (mouse)
+                QTest::mouseClick(page, back ? Qt::BackButton : Qt::ForwardButton, {}, QPoint(20, 20));
+            else
+                QTest::keyClick(page, back ? Qt::Key_Left : Qt::Key_Right, Qt::AltModifier);
+        };
+        go(true);
+        QTRY_COMPARE_WITH_TIMEOUT(browser.pane->url(), m_site.url(u"/first"_s), kPageTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(browser.pane->isDocumentComplete(), kPageTimeoutMs);
+        QVERIFY(browser.focusPage());
+        go(false);
+        QTRY_COMPARE_WITH_TIMEOUT(browser.pane->url(), m_site.url(u"/second"_s), kPageTimeoutMs);
+    }
+
+    void findBox_findsAndCountsAWord_andEscClosesIt()
+    {
+        m_site.setPage(u"/find"_s, "<p>apple pear apple</p><p>plum apple</p>");
+        Browser browser(m_site);
+        QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/find"_s)));
+        const QRect paneBefore = browser.pane->geometry();
+        QVERIFY(browser.focusPage());
+
+        QTest::keyClick(browser.pageWidget(), Qt::Key_F, Qt::ControlModifier);
+        FindBox* box = browser.findBox();
+        QVERIFY(box && box->isVisible());
+        // Over the pane's top-right corner, moving nothing.
+        QCOMPARE(box->geometry().top(), 0);
+        QVERIFY(box->geometry().right() > browser.pane->width() / 2);
+        QCOMPARE(browser.pane->geometry(), paneBefore);
+
+        auto* field = box->findChild<QLineEdit*>();
+        QVERIFY(field && field->hasFocus());
+        QTest::keyClicks(field, u"apple"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(box->status(), u"1 из 3"_s, kPageTimeoutMs);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(box->status(), u"2 из 3"_s, kPageTimeoutMs);
+        QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(box->status(), u"1 из 3"_s, kPageTimeoutMs);
+
+        field->selectAll();
+        QTest::keyClicks(field, u"cherry"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(box->status(), u"Не найдено"_s, kPageTimeoutMs);
+
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!box->isVisible());
+        QTRY_VERIFY(browser.pageWidget() != nullptr);
+    }
+
+    void zoom_changesTheLayoutWidth_andIsKeptPerSiteAcrossRestarts_data()
+    {
+        QTest::addColumn<bool>("wheel");
+        QTest::newRow("Ctrl+plus") << false;
+        QTest::newRow("Ctrl+wheel") << true;
+    }
+
+    void zoom_changesTheLayoutWidth_andIsKeptPerSiteAcrossRestarts()
+    {
+        QFETCH(bool, wheel);
+        m_site.setPage(u"/zoom"_s, "<p>zoom</p>");
+        const QString folder = storage(QString::fromUtf8(QTest::currentDataTag()));
+        const QString width = u"return window.innerWidth;"_s;
+        int plainWidth = 0;
+        int zoomedWidth = 0;
+        {
+            Browser browser(m_site, folder);
+            QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/zoom"_s)));
+            plainWidth = browser.read(width).toInt();
+            QVERIFY(plainWidth > 0);
+            QVERIFY(browser.focusPage());
+            QWidget* page = browser.pageWidget();
+            if (wheel) {
+                const QPointF at(50, 50);
+                QWheelEvent notch(at, page->mapToGlobal(at), {}, {0, QWheelEvent::DefaultDeltasPerStep},
+                                  Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(page, &notch);
+            } else {
+                QTest::keyClick(page, Qt::Key_Plus, Qt::ControlModifier);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(browser.read(width).toInt() < plainWidth, kPageTimeoutMs);
+            zoomedWidth = browser.read(width).toInt();
+            QCOMPARE(browser.pane->zoomFactor(), 1.1);
+        }
+        {
+            Browser browser(m_site, folder);
+            QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/zoom"_s)));
+            QTRY_COMPARE_WITH_TIMEOUT(browser.read(width).toInt(), zoomedWidth, kPageTimeoutMs);
+
+            // Another site (another host) keeps its own level.
+            QUrl elsewhere = m_site.url(u"/zoom"_s);
+            elsewhere.setHost(u"localhost"_s);
+            QVERIFY(loadAndWait(*browser.pane, elsewhere));
+            QTRY_COMPARE_WITH_TIMEOUT(browser.read(width).toInt(), plainWidth, kPageTimeoutMs);
+
+            QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/zoom"_s)));
+            QVERIFY(browser.focusPage());
+            QTest::keyClick(browser.pageWidget(), Qt::Key_0, Qt::ControlModifier);
+            QTRY_COMPARE_WITH_TIMEOUT(browser.read(width).toInt(), plainWidth, kPageTimeoutMs);
+            QTest::keyClick(browser.pageWidget(), Qt::Key_Minus, Qt::ControlModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(browser.read(width).toInt() > plainWidth, kPageTimeoutMs);
+        }
+    }
+
+    void separateWindow_showsItsAddress_namesTheHost_andKnowsTheKeys()
+    {
+        m_site.setPage(u"/opener"_s, "<a href=/popup target=_blank>open</a>");
+        m_site.setPage(u"/popup"_s, "<title>Сайт orvika</title><p>popup</p>");
+        Browser browser(m_site);
+        QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/opener"_s)));
+        QVERIFY(runStepAndWait(*browser.pane, u"dom.click(dom.item(dom.elements('a'), 0));"_s).ok);
+        QTRY_COMPARE_WITH_TIMEOUT(browser.pane->popupWindows().size(), 1, kPageTimeoutMs);
+        orvika::browser::PopupWindow* popup = browser.pane->popupWindows().constFirst();
+
+        QTRY_COMPARE_WITH_TIMEOUT(popup->windowTitle(), u"Сайт orvika — 127.0.0.1"_s, kPageTimeoutMs);
+        QCOMPARE(popup->addressLine()->address(), m_site.url(u"/popup"_s).toString());
+        QCOMPARE(popup->addressLine()->protection(), u"не защищено"_s);
+        QVERIFY(popup->addressLine()->findChild<QLineEdit*>()->isReadOnly());
+
+        popup->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(popup));
+        popup->view()->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(popup->view()->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site.requestsFor(u"/popup"_s).size(), 2, kPageTimeoutMs);
+    }
+
+    void addressLine_tellsHttpsAsProtected()
+    {
+        orvika::browser::AddressLine line;
+        line.setUrl(QUrl(u"https://orvika.example/jobs/"_s));
+        QCOMPARE(line.address(), u"https://orvika.example/jobs/"_s);
+        QCOMPARE(line.protection(), u"защищено"_s);
+        line.setUrl(QUrl(u"http://orvika.example/"_s));
+        QCOMPARE(line.protection(), u"не защищено"_s);
+    }
+
+    void sitePermission_isAskedOnce_andTheAnswerSurvivesARestart_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("allowed") << true;
+        QTest::newRow("refused") << false;
+    }
+
+    void sitePermission_isAskedOnce_andTheAnswerSurvivesARestart()
+    {
+        QFETCH(bool, answer);
+        setAskingPage(u"/ask"_s);
+        const QString folder = storage(QString::fromUtf8(QTest::currentDataTag()));
+        const QString expected = answer ? u"granted"_s : u"denied"_s;
+        {
+            Browser browser(m_site, folder, answer);
+            QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/ask"_s)));
+            QTRY_COMPARE_WITH_TIMEOUT(browser.pane->title(), expected, kPageTimeoutMs);
+            QCOMPARE(browser.questions.size(), 1);
+            QCOMPARE(browser.questions.constFirst().what, u"показывать уведомления"_s);
+            QCOMPARE(browser.questions.constFirst().window, &browser.window);
+            QCOMPARE(browser.questions.constFirst().origin, u"http://127.0.0.1:%1"_s.arg(m_site.port()));
+            QVERIFY(QFile::exists(QDir(folder).filePath(ZoomAndPermissionStore::kFileName.toString())));
+        }
+        {
+            Browser browser(m_site, folder, !answer);
+            QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/ask"_s)));
+            QTRY_COMPARE_WITH_TIMEOUT(browser.pane->title(), expected, kPageTimeoutMs);
+            QCOMPARE(browser.questions.size(), 0);
+        }
+    }
+
+    void otherOrigin_isRefusedWithoutAQuestion()
+    {
+        setAskingPage(u"/other"_s);
+        Browser browser(m_site);
+        QUrl other = m_site.url(u"/other"_s);
+        other.setHost(u"localhost"_s);
+        QVERIFY(loadAndWait(*browser.pane, other));
+        QTRY_COMPARE_WITH_TIMEOUT(browser.pane->title(), u"denied"_s, kPageTimeoutMs);
+        QCOMPARE(browser.questions.size(), 0);
+    }
+
+    void spelling_marksAMisspelledRussianWord_notACorrectOne()
+    {
+        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DICTIONARIES_PATH"))
+            QSKIP("this build has no spelling dictionaries");
+        m_site.setPage(u"/spell"_s,
+                       "<meta charset=utf-8><textarea id=good spellcheck=true rows=2 cols=30></textarea><br>"
+                       "<textarea id=bad spellcheck=true rows=2 cols=30></textarea>");
+        Browser browser(m_site);
+        browser.pane->setContextMenuPolicy(Qt::CustomContextMenu);
+        QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/spell"_s)));
+        QVERIFY(browser.focusPage());
+        // Typed as the user's keyboard types it, through the page's editing.
+        const QString type = u"const field = document.getElementById(args.id); field.focus();"
+                             "document.execCommand('insertText', false, args.text); "
+                             "const box = field.getBoundingClientRect(); return [box.left + 8, box.top + 10];"_s;
+        const auto typeInto = [&](const QString& id, const QString& text) {
+            const orvika::browser::StepOutcome outcome =
+                runStepAndWait(*browser.pane, type, {{u"id"_s, id}, {u"text"_s, text}});
+            const QVariantList at = outcome.value.toList();
+            return at.size() == 2 ? QPoint(at.at(0).toInt(), at.at(1).toInt()) : QPoint();
+        };
+        const QPoint good = typeInto(u"good"_s, u"привет "_s);
+        const QPoint bad = typeInto(u"bad"_s, u"ашибка "_s);
+        QVERIFY(!good.isNull() && !bad.isNull());
+
+        QSignalSpy menus(browser.pane, &QWidget::customContextMenuRequested);
+        const auto misspelledAt = [&](QPoint at) {
+            menus.clear();
+            QTest::mouseClick(browser.pageWidget(), Qt::RightButton, {}, at);
+            if (!menus.wait(kPageTimeoutMs) || !browser.pane->lastContextMenuRequest())
+                return u"<no menu>"_s;
+            return browser.pane->lastContextMenuRequest()->misspelledWord();
+        };
+        // The check runs in the background: ask again until it has marked the word.
+        QTRY_COMPARE_WITH_TIMEOUT(misspelledAt(bad), u"ашибка"_s, kPageTimeoutMs);
+        QVERIFY(browser.pane->lastContextMenuRequest()->spellCheckerSuggestions().contains(u"ошибка"_s));
+        QCOMPARE(misspelledAt(good), QString());
+    }
+
+    void certificateError_showsAPageThatSaysWhy_data()
+    {
+        QTest::addColumn<bool>("separateWindow");
+        QTest::newRow("in the pane") << false;
+        QTest::newRow("in a separate window") << true;
+    }
+
+    void certificateError_showsAPageThatSaysWhy()
+    {
+        QFETCH(bool, separateWindow);
+        QFile certificate(QStringLiteral(ORVIKA_TEST_DATA) + u"/untrusted-certificate.pem"_s);
+        QFile key(QStringLiteral(ORVIKA_TEST_DATA) + u"/untrusted-key.pem"_s);
+        QVERIFY(certificate.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(QSslCertificate(certificate.readAll()));
+        tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa));
+        QSslServer server;
+        server.setSslConfiguration(tls);
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const QUrl address(u"https://127.0.0.1:%1/account/"_s.arg(server.serverPort()));
+
+        Browser browser(m_site);
+        QWebEngineView* view = browser.pane;
+        orvika::browser::PopupWindow* popup = nullptr;
+        if (separateWindow) {
+            m_site.setPage(u"/to-https"_s, QByteArray("<a target=_blank href=") + address.toEncoded() + "> go</a>");
+            QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/to-https"_s)));
+            QVERIFY(runStepAndWait(*browser.pane, u"dom.click(dom.item(dom.elements('a'), 0));"_s).ok);
+            QTRY_COMPARE_WITH_TIMEOUT(browser.pane->popupWindows().size(), 1, kPageTimeoutMs);
+            popup = browser.pane->popupWindows().constFirst();
+            view = popup->view();
+        } else {
+            browser.pane->navigate(address.toString());
+        }
+
+        // Each read answers later, perhaps after the test has moved on: it writes to a shared
+        // string, never to one on the stack.
+        const auto latest = std::make_shared<QString>();
+        const auto readShown = [view, latest] {
+            view->page()->runJavaScript(u"(p => p ? p.textContent : '')(document.getElementById('certificate-error'))"_s,
+                                        [latest](const QVariant& text) { *latest = text.toString(); });
+            return !latest->isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readShown(), kPageTimeoutMs);
+        const QString shown = *latest;
+        const QString prefix = u"Не удалось открыть %1: сертификат сайта не принят ("_s.arg(address.toString());
+        QVERIFY2(shown.startsWith(prefix) && shown.endsWith(u")."_s) && shown.size() > prefix.size() + 2,
+                 qPrintable(shown));
+        if (popup) {
+            QCOMPARE(popup->addressLine()->address(), address.toString());
+            QCOMPARE(popup->addressLine()->protection(), u"не защищено"_s);
+        }
+    }
+};
+
+ORVIKA_GUI_TEST_MAIN(BrowserHabitsTest)
+#include "tst_browser_habits.moc"

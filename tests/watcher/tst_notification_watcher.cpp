@@ -1,0 +1,335 @@
+#include <browser/browser_pane.h>
+#include <signin/credentials.h>
+#include "gui_test_main.h"
+#include <watcher/background_page.h>
+#include "local_test_site.h"
+#include "notification_exchange.h"
+#include <watcher/notification_watcher.h>
+#include "pane_waits.h"
+#include <signin/sign_in_lock.h>
+#include <signin/step_timer.h>
+
+#include <QDir>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWebEngineProfile>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using orvika::browser::BrowserPane;
+using orvika::watcher::NotificationWatcher;
+using orvika::signin::SignInLock;
+using orvika::signin::StepTimer;
+using orvika::testing::LocalTestSite;
+using orvika::testing::NotificationExchange;
+
+namespace {
+
+struct Announcement
+{
+    QString title;
+    QString text;
+    std::function<void()> onClick;
+};
+
+} // namespace
+
+class NotificationWatcherTest final : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<LocalTestSite> m_site;
+    std::unique_ptr<NotificationExchange> m_exchange;
+    QTemporaryDir m_profileFolder;
+    std::unique_ptr<QWebEngineProfile> m_profile;
+    std::unique_ptr<BrowserPane> m_pane;
+    std::unique_ptr<StepTimer> m_chainTimer;
+    std::unique_ptr<SignInLock> m_lock;
+    std::unique_ptr<NotificationWatcher> m_watcher;
+    QList<Announcement> m_announced;
+    QList<QUrl> m_opened;
+    bool m_automatic = true;
+    orvika::signin::Credentials m_credentials;
+
+    // A profile that keeps its data in the test's folder, as the program's does in the
+    // user's, so that a second one on the same folder is the program started again.
+    void openProfile()
+    {
+        m_watcher.reset();
+        m_pane.reset();
+        m_profile = std::make_unique<QWebEngineProfile>(u"watcher-test"_s);
+        m_profile->setPersistentStoragePath(m_profileFolder.filePath(u"profile"_s));
+        m_pane = std::make_unique<BrowserPane>(m_profile.get());
+    }
+
+    NotificationWatcher* startWatcher(std::chrono::milliseconds interval = 300ms, bool on = true)
+    {
+        m_lock = std::make_unique<SignInLock>(
+            [this](const QString& title, const QString& text, std::function<void()> onClick) {
+                m_announced.append({title, text, std::move(onClick)});
+            });
+        orvika::watcher::WatcherSetup setup;
+        setup.profile = m_profile.get();
+        setup.pane = m_pane.get();
+        setup.notificationPage = m_site->url(u"/notification/"_s);
+        const QUrl home = m_site->url();
+        setup.isSitePage = [home](const QUrl& url) {
+            return url.scheme() == home.scheme() && url.host() == home.host() && url.port() == home.port();
+        };
+        setup.notify = [this](const QString& title, const QString& text, std::function<void()> onClick) {
+            m_announced.append({title, text, std::move(onClick)});
+        };
+        setup.openInPane = [this](const QUrl& url) { m_opened.append(url); };
+        setup.chain = {m_chainTimer.get()};
+        setup.automaticSignIn = [this] { return m_automatic; };
+        setup.lock = m_lock.get();
+        setup.credentials = &m_credentials;
+        setup.seenFile = QDir(m_profile->persistentStoragePath()).filePath(u"seen-notifications.json"_s);
+        m_watcher = std::make_unique<NotificationWatcher>(std::move(setup));
+        m_watcher->configure(on, interval);
+        return m_watcher.get();
+    }
+
+    // Waits for the next check to end and tells whether it succeeded.
+    bool nextCheck()
+    {
+        QSignalSpy finished(m_watcher.get(), &NotificationWatcher::checkFinished);
+        if (!finished.wait(orvika::testing::kPageTimeoutMs))
+            return false;
+        return finished.constFirst().constFirst().toBool();
+    }
+
+    QStringList texts() const
+    {
+        QStringList all;
+        for (const Announcement& announcement : m_announced)
+            all << announcement.text;
+        return all;
+    }
+
+private slots:
+    void init()
+    {
+        m_site = std::make_unique<LocalTestSite>();
+        QVERIFY(m_site->start());
+        m_exchange = std::make_unique<NotificationExchange>(*m_site);
+        m_chainTimer = std::make_unique<StepTimer>(300ms);
+        m_announced.clear();
+        m_opened.clear();
+        m_automatic = true;
+        m_credentials.cur_login = QString::fromLatin1(NotificationExchange::kLogin);
+        m_credentials.cur_passwd = QString::fromLatin1(NotificationExchange::kPassword);
+        openProfile();
+    }
+
+    void cleanup()
+    {
+        m_watcher.reset();
+        m_lock.reset();
+        m_pane.reset();
+        m_profile.reset();
+        QDir(m_profileFolder.filePath(u"profile"_s)).removeRecursively();
+    }
+
+    void newNotification_isAnnouncedOnce_acrossARestartToo()
+    {
+        m_exchange->addNotification(u"/job/1"_s, u"Заказчик ответил"_s);
+        startWatcher();
+        QVERIFY(nextCheck());
+        QCOMPARE(m_exchange->signInsReceived(), 1); // the first check signed in by itself
+        QCOMPARE(texts(), QStringList{u"Заказчик ответил"_s});
+        QCOMPARE(m_announced.constFirst().title, u"orvika"_s);
+        QCOMPARE(m_watcher->unseenCount(), 1);
+
+        QVERIFY(nextCheck());
+        m_exchange->addNotification(u"/job/2"_s, u"Новое сообщение"_s);
+        QVERIFY(nextCheck());
+        QCOMPARE(texts(), (QStringList{u"Заказчик ответил"_s, u"Новое сообщение"_s}));
+
+        // A click opens the link in the pane, and it is no longer waiting for the user.
+        m_announced.constLast().onClick();
+        QCOMPARE(m_opened, QList<QUrl>{m_site->url(u"/job/2"_s)});
+        QCOMPARE(m_watcher->unseenCount(), 1);
+
+        // The program starts again on the same profile folder: nothing is new.
+        m_announced.clear();
+        openProfile();
+        startWatcher();
+        QVERIFY(nextCheck());
+        QVERIFY(nextCheck());
+        QCOMPARE(texts(), QStringList());
+    }
+
+    void manyNewNotifications_fiveAnnouncedThenOneForTheRest()
+    {
+        for (int i = 1; i <= 8; ++i)
+            m_exchange->addNotification(u"/job/%1"_s.arg(i), u"Уведомление %1"_s.arg(i));
+        startWatcher();
+        QVERIFY(nextCheck());
+        QCOMPARE(texts(), (QStringList{u"Уведомление 1"_s, u"Уведомление 2"_s, u"Уведомление 3"_s,
+                                       u"Уведомление 4"_s, u"Уведомление 5"_s, u"И ещё 3 новых уведомлений"_s}));
+        QCOMPARE(m_watcher->unseenCount(), 8);
+        m_announced.constLast().onClick(); // the rest are on the notification page
+        QCOMPARE(m_opened, QList<QUrl>{m_site->url(u"/notification/"_s)});
+        QCOMPARE(m_watcher->unseenCount(), 0);
+        QVERIFY(nextCheck());
+        QCOMPARE(m_announced.size(), 6);
+    }
+
+    void notificationsSeenInThePane_areNeverAnnounced()
+    {
+        m_exchange->setOpenToAll(true);
+        m_exchange->addNotification(u"/job/1"_s, u"первое"_s);
+        m_exchange->addNotification(u"/job/2"_s, u"второе"_s);
+        startWatcher(300ms, false);
+        QVERIFY(orvika::testing::loadAndWait(*m_pane, m_site->url(u"/notification/"_s)));
+        // Steps in the pane answer in order: once this one has, the listing has been taken.
+        QVERIFY(orvika::testing::runStepAndWait(*m_pane, u"return 1;"_s).ok);
+        m_watcher->configure(true, 300ms);
+        QVERIFY(nextCheck());
+        QCOMPARE(texts(), QStringList());
+        m_exchange->addNotification(u"/job/3"_s, u"третье"_s);
+        QVERIFY(nextCheck());
+        QCOMPARE(texts(), QStringList{u"третье"_s});
+        QCOMPARE(m_watcher->unseenCount(), 1);
+
+        // Opening the notification page in the pane shows the user everything there.
+        QSignalSpy unseen(m_watcher.get(), &NotificationWatcher::unseenCountChanged);
+        QVERIFY(orvika::testing::loadAndWait(*m_pane, m_site->url(u"/notification/?page=1"_s)));
+        QVERIFY(unseen.wait(orvika::testing::kPageTimeoutMs));
+        QCOMPARE(m_watcher->unseenCount(), 0);
+    }
+
+    void expiredSession_isSignedInAgainAndTheCheckGoesOn()
+    {
+        m_exchange->addNotification(u"/job/1"_s, u"первое"_s);
+        startWatcher();
+        QVERIFY(nextCheck());
+        QCOMPARE(m_exchange->signInsReceived(), 1);
+
+        m_exchange->expireSessions();
+        m_exchange->addNotification(u"/job/2"_s, u"второе"_s);
+        QVERIFY(nextCheck());
+        QCOMPARE(m_exchange->signInsReceived(), 2);
+        QCOMPARE(texts(), (QStringList{u"первое"_s, u"второе"_s}));
+        const QUrlQuery posted = m_site->requestsFor(u"/signin"_s).constLast().form();
+        QCOMPARE(posted.queryItemValue(u"login"_s), u"bob"_s);
+        QCOMPARE(posted.queryItemValue(u"passwd"_s), u"hunter2"_s);
+
+        // Without automatic sign-in the check only looks.
+        m_automatic = false;
+        m_exchange->expireSessions();
+        QVERIFY(nextCheck());
+        QCOMPARE(m_exchange->signInsReceived(), 2);
+    }
+
+    void rejectedPassword_isSubmittedOnceAndAnnounced()
+    {
+        m_exchange->setRejectPasswords(true);
+        startWatcher();
+        QVERIFY(nextCheck());
+        QCOMPARE(m_exchange->signInsReceived(), 1);
+        QVERIFY(m_lock->isLocked());
+        QCOMPARE(texts(), QStringList{SignInLock::kRejectedText.toString()});
+        QVERIFY(nextCheck());
+        QVERIFY(nextCheck());
+        QCOMPARE(m_exchange->signInsReceived(), 1);
+
+        // Saving the same credentials again keeps the lock; the user's own request lifts it.
+        m_lock->credentialsSaved(m_credentials.cur_login, m_credentials.cur_passwd);
+        QVERIFY(m_lock->isLocked());
+        m_exchange->setRejectPasswords(false);
+        m_lock->credentialsSaved(m_credentials.cur_login, u"new password"_s);
+        QVERIFY(!m_lock->isLocked());
+        QVERIFY(nextCheck());
+        QCOMPARE(m_exchange->signInsReceived(), 2);
+    }
+
+    void failingCheck_makesTheNextWaitTwiceAsLong()
+    {
+        m_exchange->setOpenToAll(true);
+        m_exchange->setNotificationStatus(500);
+        startWatcher(40min);
+        QCOMPARE(m_watcher->currentWait(), 40min);
+        m_watcher->check()->start();
+        QVERIFY(!nextCheck());
+        QCOMPARE(m_watcher->currentWait(), 60min); // twice as long, but never over an hour
+
+        m_exchange->setNotificationStatus(0);
+        m_watcher->check()->start();
+        QVERIFY(nextCheck());
+        QCOMPARE(m_watcher->currentWait(), 40min);
+
+        m_watcher->configure(true, 2min);
+        m_exchange->setNotificationStatus(404);
+        m_watcher->check()->start();
+        QVERIFY(!nextCheck());
+        QCOMPARE(m_watcher->currentWait(), 4min);
+        m_site->stop(); // nobody answers at all
+        m_watcher->check()->start();
+        QVERIFY(!nextCheck());
+        QCOMPARE(m_watcher->currentWait(), 8min);
+    }
+
+    void check_withoutADocumentInTime_fails()
+    {
+        // A server that takes the request and never answers.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> held;
+        connect(&silent, &QTcpServer::newConnection, this, [&silent, &held] {
+            while (QTcpSocket* socket = silent.nextPendingConnection())
+                held.append(socket);
+        });
+        const QUrl page(u"http://127.0.0.1:%1/notification/"_s.arg(silent.serverPort()));
+        orvika::watcher::NotificationCheck check(m_profile.get(), page, [](const QUrl&) { return true; },
+                                                 [] { return false; }, m_credentials);
+        check.setDocumentTimeout(2s);
+        QSignalSpy finished(&check, &orvika::watcher::NotificationCheck::finished);
+        check.start();
+        QVERIFY(finished.wait(orvika::testing::kPageTimeoutMs));
+        QVERIFY(!finished.constFirst().constFirst().value<orvika::watcher::NotificationCheck::Result>().ok);
+        QVERIFY(!held.isEmpty());
+        QVERIFY(!check.isRunning());
+    }
+
+    void check_waitsForTheChainAndDiscardsItsPage()
+    {
+        m_exchange->setOpenToAll(true);
+        m_chainTimer->arm();
+        startWatcher(200ms);
+        QSignalSpy finished(m_watcher.get(), &NotificationWatcher::checkFinished);
+        QVERIFY(!finished.wait(1500));
+        QVERIFY(m_site->requestsFor(u"/notification/"_s).isEmpty());
+        m_chainTimer->disarm(); // the start-up sign-in is over
+        QVERIFY(finished.wait(orvika::testing::kPageTimeoutMs));
+        QTRY_COMPARE_WITH_TIMEOUT(m_watcher->check()->page()->lifecycleState(),
+                                  QWebEnginePage::LifecycleState::Discarded, orvika::testing::kPageTimeoutMs);
+        QVERIFY(nextCheck()); // and it comes back for the next one
+        QCOMPARE(m_site->requestsFor(u"/notification/"_s).size(), 2);
+
+        m_watcher->configure(false, 200ms);
+        QVERIFY(!finished.wait(1500));
+        QCOMPARE(m_site->requestsFor(u"/notification/"_s).size(), 2);
+    }
+
+    void hiddenPage_refusesEveryPermission()
+    {
+        m_site->setPage(u"/ask/"_s, R"(<script>
+            (window.Notification ? Notification.requestPermission() : Promise.resolve('unavailable'))
+                .then(answer => fetch('/answer?notifications=' + answer));
+            </script>)");
+        orvika::watcher::BackgroundPage page(m_profile.get());
+        page.load(m_site->url(u"/ask/"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(u"/answer"_s).size(), 1, orvika::testing::kPageTimeoutMs);
+        // The page has no notification API at all, so it cannot even ask.
+        QCOMPARE(m_site->requestsFor(u"/answer"_s).constFirst().query.toString(), u"notifications=unavailable"_s);
+    }
+};
+
+ORVIKA_GUI_TEST_MAIN(NotificationWatcherTest)
+#include "tst_notification_watcher.moc"

@@ -1,0 +1,215 @@
+#include "notification_check.h"
+
+#include <signin/credentials.h>
+#include "background_page.h"
+#include <browser/page_script.h>
+
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineScript>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace orvika::watcher {
+
+NotificationCheck::NotificationCheck(QWebEngineProfile* profile, QUrl notificationPage, browser::SitePredicate isSitePage,
+                                     std::function<bool()> maySignIn, const signin::Credentials& credentials,
+                                     QObject* parent)
+    : QObject(parent)
+    , m_page(new BackgroundPage(profile, this))
+    , m_notificationPage(std::move(notificationPage))
+    , m_isSitePage(std::move(isSitePage))
+    , m_maySignIn(std::move(maySignIn))
+    , m_credentials(credentials)
+{
+    m_documentTimeout.setSingleShot(true);
+    m_documentTimeout.setInterval(kDocumentTimeout);
+    connect(&m_documentTimeout, &QTimer::timeout, this, [this] {
+        m_page->triggerAction(QWebEnginePage::Stop);
+        finish({});
+    });
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &NotificationCheck::onLoadingChanged);
+}
+
+NotificationCheck::~NotificationCheck()
+{
+    m_phase = Phase::Idle;
+    delete m_page.data();
+}
+
+void NotificationCheck::start()
+{
+    if (isRunning())
+        return;
+    m_phase = Phase::Notification;
+    ++m_generation;
+    m_discardWhenBlank = false;
+    load(m_notificationPage);
+}
+
+void NotificationCheck::abort()
+{
+    if (!isRunning())
+        return;
+    m_documentTimeout.stop();
+    m_phase = Phase::Idle;
+    ++m_generation;
+    m_wokenUpFor.clear();
+    m_page->triggerAction(QWebEnginePage::Stop);
+    discardPage();
+}
+
+void NotificationCheck::load(const QUrl& address)
+{
+    m_documentTimeout.start();
+    if (m_page->lifecycleState() == QWebEnginePage::LifecycleState::Active) {
+        m_page->load(address);
+        return;
+    }
+    // Woken up, the page first loads the blank page again; a load asked for meanwhile
+    // would be lost, so it waits for that.
+    m_wokenUpFor = address;
+    m_page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+}
+
+void NotificationCheck::onLoadingChanged(const QWebEngineLoadingInfo& info)
+{
+    // The blank page stands between checks; it never is a check's document.
+    if (info.url().scheme() == u"about"_s) {
+        if (isRunning() && !m_wokenUpFor.isEmpty() && info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+            const QUrl address = std::exchange(m_wokenUpFor, QUrl());
+            const quint64 generation = m_generation;
+            QMetaObject::invokeMethod(
+                this,
+                [this, address, generation] {
+                    if (isRunning() && m_generation == generation)
+                        m_page->load(address);
+                },
+                Qt::QueuedConnection);
+        }
+        if (!isRunning() && m_discardWhenBlank && info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+            m_discardWhenBlank = false;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_page && !isRunning())
+                        m_page->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    if (!isRunning())
+        return;
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+    case QWebEngineLoadingInfo::LoadStoppedStatus: // another load took its place
+        return;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        finish({});
+        return;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        break;
+    }
+    m_documentTimeout.stop();
+    // An error status counts as a failed check even when the server sends a page with it.
+    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && info.errorCode() >= 400) {
+        finish({});
+        return;
+    }
+    list();
+}
+
+void NotificationCheck::list()
+{
+    const quint64 generation = m_generation;
+    QPointer<NotificationCheck> self(this);
+    browser::runPageStep(*m_page, listNotificationLinksStep(), {}, [self, generation](const browser::StepOutcome& outcome) {
+        if (!self || self->m_generation != generation || !self->isRunning())
+            return;
+        if (!outcome.ok) {
+            self->finish({});
+            return;
+        }
+        self->onListed(readNotificationListing(outcome.value));
+    });
+}
+
+void NotificationCheck::onListed(const NotificationListing& listing)
+{
+    const bool signInForm = listing.hasPasswordInput && m_isSitePage(listing.page);
+    switch (m_phase) {
+    case Phase::AfterSubmit:
+        if (signInForm) {
+            finish({.ok = true, .signInRejected = true});
+            return;
+        }
+        m_phase = Phase::AfterSignIn;
+        ++m_generation;
+        load(m_notificationPage);
+        return;
+    case Phase::Notification:
+        if (signInForm && m_maySignIn()) {
+            signIn(listing.page);
+            return;
+        }
+        break;
+    case Phase::AfterSignIn:
+    case Phase::Idle:
+        break;
+    }
+    if (!signInForm && isNotificationPage(listing.page, m_notificationPage))
+        finish({.ok = true, .listed = true, .links = listing.links});
+    else
+        finish({.ok = true});
+}
+
+void NotificationCheck::signIn(const QUrl& checkedAddress)
+{
+    m_phase = Phase::AfterSubmit;
+    const quint64 generation = ++m_generation;
+    const QJsonObject args{{u"checkedAddress"_s, checkedAddress.toString(QUrl::FullyEncoded)}};
+    m_documentTimeout.start();
+    QPointer<NotificationCheck> self(this);
+    // The credentials go into the page as the pane's fill sends them: in a script of the
+    // program's own, wiped once the engine has taken it.
+    browser::runPageStep(
+        *m_page, browser::stepBody(u"sign_in_in_background"_s), args,
+        [self, generation](const browser::StepOutcome& outcome) {
+            if (!self || self->m_generation != generation || !self->isRunning())
+                return;
+            // Nothing was submitted: the check ends where it stands.
+            if (!outcome.ok || !outcome.value.toBool())
+                self->finish({.ok = true});
+        },
+        {{u"login"_s, &m_credentials.cur_login}, {u"password"_s, &m_credentials.cur_passwd}});
+}
+
+void NotificationCheck::finish(const Result& result)
+{
+    m_documentTimeout.stop();
+    m_wokenUpFor.clear();
+    m_phase = Phase::Idle;
+    ++m_generation;
+    discardPage();
+    emit finished(result);
+}
+
+void NotificationCheck::discardPage()
+{
+    // The page is emptied first: a discarded page loads its last address again when it
+    // wakes up, and that must not be a request to the site. Not from inside the engine's
+    // own callback, though: the page changes course once that has returned.
+    m_discardWhenBlank = true;
+    const quint64 generation = m_generation;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (m_page && !isRunning() && m_generation == generation)
+                m_page->load(QUrl(u"about:blank"_s));
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace orvika::watcher

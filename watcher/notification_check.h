@@ -1,0 +1,85 @@
+#pragma once
+
+#include "background_page.h"
+#include "notification_links.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+
+class QWebEngineLoadingInfo;
+class QWebEngineProfile;
+
+namespace orvika::signin {
+class Credentials;
+} // namespace orvika::signin
+
+namespace orvika::watcher {
+
+// One look at the notification page, in the background: a hidden page of the pane's profile
+// loads it and lists its notification links. When the site shows its sign-in form instead
+// and signing in is allowed, it signs in once with the saved credentials and looks again.
+// Between checks the hidden page is discarded, so its renderer gives its memory back.
+class NotificationCheck final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NotificationCheck)
+
+public:
+    static constexpr std::chrono::seconds kDocumentTimeout{60};
+
+    struct Result
+    {
+        bool ok = false;              // false: no document, a network error or an error status
+        bool listed = false;          // the notification page was reached and listed
+        QList<NotificationLink> links{};
+        bool signInRejected = false;  // signed in, and the site showed its sign-in form again
+    };
+
+    NotificationCheck(QWebEngineProfile* profile, QUrl notificationPage, browser::SitePredicate isSitePage,
+                      std::function<bool()> maySignIn, const signin::Credentials& credentials,
+                      QObject* parent = nullptr);
+    ~NotificationCheck() override;
+
+    void start();
+    // Ends a check under way without a result.
+    void abort();
+    bool isRunning() const { return m_phase != Phase::Idle; }
+
+    BackgroundPage* page() const { return m_page; }
+    // How long a document may take before the check counts as failed (tests shorten it).
+    void setDocumentTimeout(std::chrono::milliseconds timeout) { m_documentTimeout.setInterval(timeout); }
+
+signals:
+    void finished(const orvika::watcher::NotificationCheck::Result& result);
+
+private:
+    enum class Phase { Idle, Notification, AfterSubmit, AfterSignIn };
+
+    void load(const QUrl& address);
+    void onLoadingChanged(const QWebEngineLoadingInfo& info);
+    void list();
+    void onListed(const NotificationListing& listing);
+    void signIn(const QUrl& checkedAddress);
+    void finish(const Result& result);
+    void discardPage();
+
+    QPointer<BackgroundPage> m_page;
+    QUrl m_notificationPage;
+    browser::SitePredicate m_isSitePage;
+    std::function<bool()> m_maySignIn;
+    const signin::Credentials& m_credentials;
+    QTimer m_documentTimeout;
+    Phase m_phase = Phase::Idle;
+    quint64 m_generation = 0; // answers of an earlier phase are dropped
+    bool m_discardWhenBlank = false;
+    QUrl m_wokenUpFor; // the address to load once the woken page has reloaded its blank page
+};
+
+} // namespace orvika::watcher
+
+Q_DECLARE_METATYPE(orvika::watcher::NotificationCheck::Result)

@@ -1,0 +1,200 @@
+#include "notification_watcher.h"
+
+#include <browser/browser_pane.h>
+#include <signin/credentials.h>
+#include <signin/sign_in_lock.h>
+#include <signin/step_timer.h>
+
+#include <QPointer>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace orvika::watcher {
+
+NotificationWatcher::NotificationWatcher(WatcherSetup setup, QObject* parent)
+    : QObject(parent)
+    , m_setup(std::move(setup))
+    , m_seen(m_setup.seenFile)
+{
+    signin::SignInLock* lock = m_setup.lock;
+    const std::function<bool()> automatic = m_setup.automaticSignIn;
+    m_check = new NotificationCheck(
+        m_setup.profile, m_setup.notificationPage, m_setup.isSitePage,
+        [lock, automatic] { return automatic && automatic() && !(lock && lock->isLocked()); },
+        *m_setup.credentials, this);
+    connect(m_check, &NotificationCheck::finished, this, &NotificationWatcher::onCheckFinished);
+
+    m_next.setSingleShot(true);
+    connect(&m_next, &QTimer::timeout, this, &NotificationWatcher::onDue);
+    m_settle.setSingleShot(true);
+    connect(&m_settle, &QTimer::timeout, this, &NotificationWatcher::startWhenChainRests);
+    for (signin::StepTimer* timer : std::as_const(m_setup.chain))
+        connect(timer, &signin::StepTimer::armedChanged, this, &NotificationWatcher::onChainChanged);
+    if (m_setup.pane)
+        connect(m_setup.pane, &QWebEngineView::loadFinished, this, &NotificationWatcher::onPaneLoaded);
+}
+
+void NotificationWatcher::configure(bool on, std::chrono::milliseconds interval)
+{
+    const bool first = !m_configured;
+    m_configured = true;
+    if (!on) {
+        m_on = false;
+        m_due = false;
+        m_next.stop();
+        m_settle.stop();
+        m_check->abort();
+        return;
+    }
+    const bool turnedOn = !m_on;
+    const bool changed = interval != m_interval;
+    m_on = true;
+    m_interval = interval;
+    if (turnedOn || changed)
+        m_wait = interval;
+    if (first && chainRunning()) {
+        // The start-up sign-in comes first; the first check follows as soon as it has ended.
+        m_due = true;
+        return;
+    }
+    if (turnedOn || (changed && m_next.isActive()))
+        m_next.start(m_wait);
+}
+
+bool NotificationWatcher::chainRunning() const
+{
+    return std::any_of(m_setup.chain.cbegin(), m_setup.chain.cend(),
+                       [](const signin::StepTimer* timer) { return timer->isArmed(); });
+}
+
+void NotificationWatcher::onDue()
+{
+    if (!m_on || m_check->isRunning())
+        return;
+    m_due = true;
+    startWhenChainRests();
+}
+
+void NotificationWatcher::onChainChanged()
+{
+    m_lastChainChange.start();
+    if (chainRunning())
+        m_settle.stop();
+    else if (m_due)
+        m_settle.start(kChainSettle);
+}
+
+void NotificationWatcher::startWhenChainRests()
+{
+    if (!m_on || !m_due || m_check->isRunning() || chainRunning())
+        return;
+    // Between a step's own disarming and its answer arming the next timer, no timer is armed
+    // and yet the chain goes on.
+    if (m_lastChainChange.isValid() && !m_lastChainChange.hasExpired(kChainSettle.count())) {
+        m_settle.start(kChainSettle - std::chrono::milliseconds(m_lastChainChange.elapsed()));
+        return;
+    }
+    m_due = false;
+    m_check->start();
+}
+
+void NotificationWatcher::onCheckFinished(const NotificationCheck::Result& result)
+{
+    if (!m_on)
+        return;
+    if (result.signInRejected && m_setup.lock)
+        m_setup.lock->reject(m_setup.credentials->cur_login, m_setup.credentials->cur_passwd);
+    if (result.ok) {
+        m_wait = m_interval;
+    } else {
+        m_wait = std::min(m_wait * 2, std::max(kLongestWait, m_interval));
+    }
+    if (result.listed) {
+        QList<NotificationLink> fresh;
+        QList<QUrl> listed;
+        for (const NotificationLink& link : result.links) {
+            listed.append(link.address);
+            const bool repeated = std::any_of(fresh.cbegin(), fresh.cend(),
+                                              [&link](const NotificationLink& f) { return f.address == link.address; });
+            if (!repeated && !m_seen.contains(link.address))
+                fresh.append(link);
+        }
+        // What left the page is no longer waiting for the user.
+        QList<QUrl> unseen;
+        for (const QUrl& address : std::as_const(m_unseen)) {
+            if (listed.contains(address))
+                unseen.append(address);
+        }
+        QList<QUrl> freshAddresses;
+        for (const NotificationLink& link : std::as_const(fresh))
+            freshAddresses.append(link.address);
+        announce(fresh);
+        m_seen.markSeen(freshAddresses);
+        setUnseen(unseen + freshAddresses);
+    }
+    m_next.start(m_wait);
+    emit checkFinished(result.ok);
+}
+
+void NotificationWatcher::announce(const QList<NotificationLink>& links)
+{
+    if (!m_setup.notify)
+        return;
+    QPointer<NotificationWatcher> self(this);
+    const auto open = [self](const QUrl& address, bool all) {
+        return [self, address, all] {
+            if (!self)
+                return;
+            QList<QUrl> unseen = self->m_unseen;
+            if (all)
+                unseen.clear();
+            else
+                unseen.removeAll(address);
+            self->setUnseen(unseen);
+            if (self->m_setup.openInPane)
+                self->m_setup.openInPane(address);
+        };
+    };
+    const qsizetype single = std::min<qsizetype>(links.size(), kSingleAnnouncements);
+    for (qsizetype i = 0; i < single; ++i) {
+        const NotificationLink& link = links.at(i);
+        const QString text = link.text.isEmpty() ? link.address.toDisplayString() : link.text;
+        m_setup.notify(u"orvika"_s, text, open(link.address, false));
+    }
+    if (links.size() > single) {
+        m_setup.notify(u"orvika"_s, u"И ещё %1 новых уведомлений"_s.arg(links.size() - single),
+                       open(m_setup.notificationPage, true));
+    }
+}
+
+void NotificationWatcher::onPaneLoaded(bool ok)
+{
+    if (!ok || !isNotificationPage(m_setup.pane->url(), m_setup.notificationPage))
+        return;
+    // Listed before any rewrite: the pane runs its steps in the order they were asked for.
+    m_setup.pane->runStep(listNotificationLinksStep(), {}, this, [this](const browser::StepOutcome& outcome) {
+        if (!outcome.ok)
+            return;
+        const NotificationListing listing = readNotificationListing(outcome.value);
+        if (!isNotificationPage(listing.page, m_setup.notificationPage))
+            return;
+        QList<QUrl> addresses;
+        for (const NotificationLink& link : listing.links)
+            addresses.append(link.address);
+        m_seen.markSeen(addresses);
+        // The user has the notification page in front of them.
+        setUnseen({});
+    });
+}
+
+void NotificationWatcher::setUnseen(QList<QUrl> unseen)
+{
+    if (unseen == m_unseen)
+        return;
+    m_unseen = std::move(unseen);
+    emit unseenCountChanged(int(m_unseen.size()));
+}
+
+} // namespace orvika::watcher

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "notification_check.h"
+#include "notification_links.h"
+#include "seen_notifications.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+
+class QWebEngineProfile;
+
+namespace orvika::browser {
+class BrowserPane;
+} // namespace orvika::browser
+
+namespace orvika::signin {
+class Credentials;
+class SignInLock;
+class StepTimer;
+} // namespace orvika::signin
+
+namespace orvika::watcher {
+
+// What the watcher works with.
+struct WatcherSetup
+{
+    using Notify = std::function<void(const QString& title, const QString& text, std::function<void()> onClick)>;
+
+    QWebEngineProfile* profile = nullptr; // the pane's: its cookies, its session
+    browser::BrowserPane* pane = nullptr;          // what it shows of the notification page counts as seen
+    QUrl notificationPage;
+    browser::SitePredicate isSitePage;
+    Notify notify;                                // one desktop notification
+    std::function<void(const QUrl&)> openInPane;  // a click on one: the window forward, the link in the pane
+    QList<signin::StepTimer*> chain;                      // the sign-in chain's timers: no check while one is armed
+    std::function<bool()> automaticSignIn;        // whether a check may sign in again
+    signin::SignInLock* lock = nullptr;
+    const signin::Credentials* credentials = nullptr; // what a check signs in again with
+    QString seenFile;                             // empty: remembered for this run only
+};
+
+// Looks at the site's notification page in the background at an interval and tells the user
+// of every notification they have not seen yet, once. A check never overlaps another and
+// never runs while the sign-in chain does; one that fails makes the next wait twice as long.
+class NotificationWatcher final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NotificationWatcher)
+
+public:
+    static constexpr std::chrono::milliseconds kLongestWait = std::chrono::minutes(60);
+    static constexpr int kSingleAnnouncements = 5;
+    // How long the chain's timers must all stay disarmed before the chain counts as ended: a
+    // step disarms its timer before its answer arms the next one.
+    static constexpr std::chrono::milliseconds kChainSettle{1500};
+
+    NotificationWatcher(WatcherSetup setup, QObject* parent = nullptr);
+
+    // Applies the options: at start-up once they are loaded, then after every save.
+    void configure(bool on, std::chrono::milliseconds interval);
+
+    bool isOn() const { return m_on; }
+    // How long after the last check the next one comes (the interval, or longer after failures).
+    std::chrono::milliseconds currentWait() const { return m_wait; }
+    // Notifications announced that the user has not opened or seen in the pane yet.
+    qsizetype unseenCount() const { return m_unseen.size(); }
+    NotificationCheck* check() const { return m_check; }
+
+signals:
+    void unseenCountChanged(int count);
+    void checkFinished(bool ok);
+
+private:
+    bool chainRunning() const;
+    void onDue();
+    void onChainChanged();
+    void startWhenChainRests();
+    void onCheckFinished(const NotificationCheck::Result& result);
+    void announce(const QList<NotificationLink>& links);
+    void onPaneLoaded(bool ok);
+    void setUnseen(QList<QUrl> unseen);
+
+    WatcherSetup m_setup;
+    NotificationCheck* m_check;
+    SeenNotifications m_seen;
+    QList<QUrl> m_unseen;
+    QTimer m_next;
+    QTimer m_settle;
+    QElapsedTimer m_lastChainChange;
+    bool m_configured = false;
+    bool m_on = false;
+    bool m_due = false;
+    std::chrono::milliseconds m_interval{0};
+    std::chrono::milliseconds m_wait{0};
+};
+
+} // namespace orvika::watcher
