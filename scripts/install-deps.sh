@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config file
+    build-essential cmake ninja-build pkg-config file ccache
     qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools libgl-dev
     qt6-qpa-plugins libqt6webenginecore6-bin fonts-dejavu-core
     libsodium-dev libsecret-1-dev doctest-dev libnotify-dev libcpp-httplib-dev
