@@ -5,6 +5,7 @@
 #include "desktop_notifications.h"
 #include "error_box.h"
 #include "link_retargeting.h"
+#include "notice_text.h"
 #include "notification_watcher.h"
 #include "sign_in_sequence.h"
 #include "sign_in_lock.h"
@@ -48,8 +49,10 @@ NotificationWiring::NotificationWiring(TaForm1& form, QWebEngineProfile* profile
     DesktopNotifications* desktop = form.notifications();
     const automation::WatcherSetup::Notify notify =
         [desktop](const QString& title, const QString& text, std::function<void()> onClick) {
-            if (announcementEcho())
-                announcementEcho()(title, text, onClick);
+            if (announcementEcho()) {
+                announcementEcho()(noticeText(title, NoticeTextForm::Plain), noticeText(text, NoticeTextForm::Plain),
+                                   onClick);
+            }
             desktop->show(title, text, std::move(onClick));
         };
     const automation::SitePredicate isSitePage = [signIn = QPointer(form.signIn())](const QUrl& url) {
