@@ -1,5 +1,7 @@
 #include "desktop_notifications.h"
 
+#include "notice_text.h"
+
 // GLib names a structure member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
 #undef signals
@@ -29,6 +31,19 @@ void onClicked(NotifyNotification*, char*, gpointer data)
 void freeClickAction(gpointer data)
 {
     delete static_cast<ClickAction*>(data);
+}
+
+// Asked before every notice rather than once: the user may change notification services
+// while the program runs, and a body escaped for a service that reads no markup would show
+// its entities.
+bool serviceReadsBodyMarkup()
+{
+    GList* capabilities = notify_get_server_caps();
+    bool markup = false;
+    for (GList* item = capabilities; item && !markup; item = item->next)
+        markup = g_strcmp0(static_cast<const char*>(item->data), "body-markup") == 0;
+    g_list_free_full(capabilities, g_free);
+    return markup;
 }
 
 } // namespace
@@ -66,8 +81,12 @@ DesktopNotifications::~DesktopNotifications()
 
 void DesktopNotifications::show(const QString& title, const QString& text, std::function<void()> onClick)
 {
+    // The summary is plain text to every service; only the body may be read as markup.
+    const QString summary = noticeText(title, NoticeTextForm::Plain);
+    const QString body =
+        noticeText(text, serviceReadsBodyMarkup() ? NoticeTextForm::Markup : NoticeTextForm::Plain);
     NotifyNotification* notification = notify_notification_new(
-        title.toUtf8().constData(), text.toUtf8().constData(),
+        summary.toUtf8().constData(), body.toUtf8().constData(),
         QCoreApplication::applicationName().toUtf8().constData());
     if (onClick) {
         // "default" is the action of a click on the notification itself.

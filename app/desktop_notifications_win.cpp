@@ -1,5 +1,7 @@
 #include "desktop_notifications.h"
 
+#include "notice_text.h"
+
 #include <QApplication>
 #include <QSystemTrayIcon>
 
@@ -17,7 +19,7 @@ DesktopNotifications::DesktopNotifications(QObject* parent)
     , m_backend(std::make_unique<Backend>())
 {
     m_backend->tray.setIcon(QApplication::windowIcon());
-    m_backend->tray.setToolTip(QApplication::applicationName());
+    m_backend->tray.setToolTip(noticeText(QApplication::applicationName(), NoticeTextForm::Plain));
     connect(&m_backend->tray, &QSystemTrayIcon::messageClicked, this, [this] {
         if (m_backend->lastClick)
             m_backend->lastClick();
@@ -32,7 +34,9 @@ void DesktopNotifications::show(const QString& title, const QString& text, std::
         return;
     m_backend->lastClick = std::move(onClick);
     m_backend->tray.show();
-    m_backend->tray.showMessage(title, text, QApplication::windowIcon());
+    // The tray's messages are plain text.
+    m_backend->tray.showMessage(noticeText(title, NoticeTextForm::Plain), noticeText(text, NoticeTextForm::Plain),
+                                QApplication::windowIcon());
 }
 
 } // namespace orvika::app

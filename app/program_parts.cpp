@@ -2,6 +2,7 @@
 
 #include "desktop_notifications.h"
 #include "error_box.h"
+#include "notice_text.h"
 #include "permission_question.h"
 #include "tray_icon.h"
 
@@ -95,8 +96,9 @@ void ProgramParts::buildBrowserHabits(QWebEngineProfile* profile)
 
 void ProgramParts::announce(const QString& title, const QString& text, std::function<void()> onClick)
 {
+    // The echo prints what the desktop shows.
     if (announcementEcho())
-        announcementEcho()(title, text, onClick);
+        announcementEcho()(noticeText(title, NoticeTextForm::Plain), noticeText(text, NoticeTextForm::Plain), onClick);
     m_notifications->show(title, text, std::move(onClick));
 }
 

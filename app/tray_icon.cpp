@@ -1,5 +1,7 @@
 #include "tray_icon.h"
 
+#include "notice_text.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -26,8 +28,14 @@ void TrayIcon::setWanted(bool wanted)
 
 void TrayIcon::setUnseen(int count)
 {
-    m_icon.setToolTip(u"Новых уведомлений: %1"_s.arg(count));
+    setToolTip(u"Новых уведомлений: %1"_s.arg(count));
     m_icon.setIcon(withCount(m_base, count));
+}
+
+void TrayIcon::setToolTip(const QString& text)
+{
+    // Whatever the tooltip will tell, it is cleaned as every notice is; it is plain text.
+    m_icon.setToolTip(noticeText(text, NoticeTextForm::Plain));
 }
 
 QIcon TrayIcon::withCount(const QIcon& base, int count)

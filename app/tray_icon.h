@@ -27,6 +27,7 @@ signals:
     void clicked();
 
 private:
+    void setToolTip(const QString& text);
     static QIcon withCount(const QIcon& base, int count);
 
     QSystemTrayIcon m_icon;

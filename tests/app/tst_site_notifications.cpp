@@ -96,6 +96,50 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(clicks, 1, kPageTimeoutMs);
     }
 
+    void desktopNotification_isCleanedAndCut_andItsBodyEscapedOnlyWhereTheServiceReadsMarkup_data()
+    {
+        QTest::addColumn<bool>("bodyMarkup");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("body");
+
+        // What other users can put in a link's text on the notification page.
+        const QString title = u"Q&A <a href=\"file:///etc/passwd\">x</a>"_s;
+        const QString text = u"Q&A <a href=\"https://elsewhere.example/\">сюда</a><img src=\"file:///tmp/x.png\"/>"_s;
+        QTest::newRow("a service that reads markup gets an escaped body and the summary as text")
+            << true << title << text << title
+            << u"Q&amp;A &lt;a href=&quot;https://elsewhere.example/&quot;&gt;сюда&lt;/a&gt;"
+               u"&lt;img src=&quot;file:///tmp/x.png&quot;/&gt;"_s;
+        QTest::newRow("a service that reads no markup gets both as text") << false << title << text << title << text;
+
+        const QString cut = QString(QString(199, u'я') + u'…');
+        for (const bool markup : {true, false}) {
+            const char* service = markup ? "markup" : "plain text";
+            QTest::addRow("a hundred thousand characters reach the service as 200, %s service", service)
+                << markup << QString(100000, u'я') << QString(100000, u'я') << cut << cut;
+            QTest::addRow("control characters and direction overrides are gone, line feeds stay, %s service", service)
+                << markup << u"счёт\u202Egpj.exe\x1b[0m"_s << u"строка 1\r\nстрока 2\x07\u2066"_s
+                << u"счётgpj.exe[0m"_s << u"строка 1\nстрока 2"_s;
+        }
+    }
+
+    // Through the one notification layer every caller uses, to the service on the bus.
+    void desktopNotification_isCleanedAndCut_andItsBodyEscapedOnlyWhereTheServiceReadsMarkup()
+    {
+        QFETCH(bool, bodyMarkup);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QVERIFY(m_recorder->announceBodyMarkup(bodyMarkup));
+        orvika::app::DesktopNotifications notifications;
+        const qsizetype before = m_recorder->notifications().size();
+        notifications.show(title, text);
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->notifications().size(), before + 1, kPageTimeoutMs);
+        const QJsonObject shown = m_recorder->notifications().constLast();
+        QTEST(shown.value(u"summary"_s).toString(), "summary");
+        QTEST(shown.value(u"body"_s).toString(), "body");
+    }
+
     void permissionQuestion_namesTheOriginAndWhat_andEnterAllows_data()
     {
         QTest::addColumn<int>("key");
@@ -124,7 +168,8 @@ private slots:
         m_site.setPage(u"/notify"_s,
                        "<script>Notification.requestPermission().then(answer => {"
                        "  if (answer === 'granted') {"
-                       "    const shown = new Notification('Новый ответ', { body: 'Заказчик ответил' });"
+                       "    const shown = new Notification('Новый ответ <b>',"
+                       "                                    { body: 'Заказчик <b>ответил</b> на Q&A' });"
                        "    shown.onclick = () => fetch('/clicked');"
                        "  }"
                        "  document.title = answer;"
@@ -135,6 +180,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet2);
         const qsizetype before = m_recorder->notifications().size();
+        QVERIFY(m_recorder->announceBodyMarkup(true));
 
         BoxAnswerer answerer{Qt::Key_Return};
         form.wb->navigate(m_site.url(u"/notify"_s).toString());
@@ -145,8 +191,8 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(m_recorder->notifications().size(), before + 1, kPageTimeoutMs);
         const QJsonObject shown = m_recorder->notifications().constLast();
-        QCOMPARE(shown.value(u"summary"_s).toString(), u"Новый ответ"_s);
-        QCOMPARE(shown.value(u"body"_s).toString(), u"Заказчик ответил"_s);
+        QCOMPARE(shown.value(u"summary"_s).toString(), u"Новый ответ <b>"_s);
+        QCOMPARE(shown.value(u"body"_s).toString(), u"Заказчик &lt;b&gt;ответил&lt;/b&gt; на Q&amp;A"_s);
 
         m_recorder->click(shown.value(u"id"_s).toInteger());
         QTRY_COMPARE_WITH_TIMEOUT(m_site.requestsFor(u"/clicked"_s).size(), 1, kPageTimeoutMs);
@@ -166,17 +212,21 @@ private slots:
         QCOMPARE(m_recorder->notifications().size(), before + 1);
     }
 
-    // The notification watcher tells of a new notification through the same service; a click
-    // on it opens that notification in the pane, with the browser tab in front.
+    // The notification watcher tells of a new notification through the same service, the
+    // link's text as text; a click on it opens that notification in the pane, with the
+    // browser tab in front.
     void watcherAnnouncement_reachesTheService_andItsClickOpensTheLinkInThePane()
     {
-        m_site.setPage(u"/notification/"_s, R"(<a href="/job/7" target="_blank">Новый заказ №7</a>)");
+        m_site.setPage(u"/notification/"_s,
+                       "<a href=\"/job/7\" target=\"_blank\">"
+                       "Новый заказ №7 &lt;img src=\"file:///etc/passwd\"&gt;</a>");
         m_site.setPage(u"/job/7"_s, "<title>Заказ №7</title>");
         FormFixture fixture(m_site);
         TaForm1& form = *fixture.form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const qsizetype before = m_recorder->notifications().size();
+        QVERIFY(m_recorder->announceBodyMarkup(true));
 
         orvika::watcher::NotificationWatcher* watcher = form.parts().watcher();
         watcher->configure(true, std::chrono::minutes(60));
@@ -184,7 +234,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_recorder->notifications().size(), before + 1, kPageTimeoutMs);
         const QJsonObject shown = m_recorder->notifications().constLast();
         QCOMPARE(shown.value(u"summary"_s).toString(), u"orvika"_s);
-        QCOMPARE(shown.value(u"body"_s).toString(), u"Новый заказ №7"_s);
+        QCOMPARE(shown.value(u"body"_s).toString(), u"Новый заказ №7 &lt;img src=&quot;file:///etc/passwd&quot;&gt;"_s);
         QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet2);
 
         m_recorder->click(shown.value(u"id"_s).toInteger());

@@ -7,12 +7,15 @@
 #include <browser/zoom_and_permission_store.h>
 #include "pane_waits.h"
 #include <browser/popup_window.h>
+#include <browser/profile_json_file.h>
 #include <browser/spelling.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSslKey>
 #include <QSslServer>
 #include <QTemporaryDir>
@@ -335,6 +338,81 @@ private slots:
             QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/ask"_s)));
             QTRY_COMPARE_WITH_TIMEOUT(browser.pane->title(), expected, kPageTimeoutMs);
             QCOMPARE(browser.questions.size(), 0);
+        }
+    }
+
+    void paneStore_writesAFileForTheUserAlone_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("a new file") << false;
+        QTest::newRow("a file that others could read") << true;
+    }
+
+    void paneStore_writesAFileForTheUserAlone()
+    {
+        QFETCH(bool, existing);
+        const QString path = storage(u"mode"_s) + u'/' + QString::fromUtf8(QTest::currentDataTag()) + u".json"_s;
+        if (existing) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{\"zoom\": {\"orvika.example\": 0.8}}");
+            QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        ZoomAndPermissionStore(path).setZoom(u"127.0.0.1"_s, 1.5);
+#ifndef Q_OS_WIN
+        // The owner's bits alone, the current user's (the same person) left out.
+        const QFileDevice::Permissions granted = QFileInfo(path).permissions()
+            & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        QCOMPARE(int(granted), int(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+#endif
+        const ZoomAndPermissionStore again(path);
+        QCOMPARE(again.zoom(u"127.0.0.1"_s), 1.5);
+        QCOMPARE(again.zoom(u"orvika.example"_s), existing ? std::optional(0.8) : std::nullopt);
+    }
+
+    void paneStore_readsAFileUpToOneMebibyte_andSetsALargerOneAside_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("olderAside");
+        QTest::newRow("exactly 1 MiB is read") << orvika::browser::kProfileJsonFileLimit << false;
+        QTest::newRow("a byte more is set aside") << orvika::browser::kProfileJsonFileLimit + 1 << false;
+        QTest::newRow("one set aside before gives way") << orvika::browser::kProfileJsonFileLimit + 1 << true;
+    }
+
+    void paneStore_readsAFileUpToOneMebibyte_andSetsALargerOneAside()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, olderAside);
+        const QString path = storage(u"size"_s) + u'/' + QString::fromUtf8(QTest::currentDataTag()) + u".json"_s;
+        const QString aside = path + u".too-big"_s;
+        // A sound file that says something, padded with the white space JSON allows.
+        QByteArray content = "{\"zoom\": {\"127.0.0.1\": 1.5}}";
+        content.append(QByteArray(size - content.size(), ' '));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), size);
+        file.close();
+        if (olderAside) {
+            QFile older(aside);
+            QVERIFY(older.open(QIODevice::WriteOnly));
+            older.write("older");
+        }
+
+        const bool tooBig = size > orvika::browser::kProfileJsonFileLimit;
+        // One line and no other, with both names.
+        QTest::failOnWarning(QRegularExpression());
+        if (tooBig) {
+            const QString line = u"orvika: \"%1\" больше 1 МиБ и не прочитан; он переименован в \"%2\""_s.arg(
+                QDir::toNativeSeparators(path), QDir::toNativeSeparators(aside));
+            QTest::ignoreMessage(QtWarningMsg, line.toUtf8().constData());
+        }
+        const ZoomAndPermissionStore store(path);
+        QCOMPARE(store.zoom(u"127.0.0.1"_s), tooBig ? std::nullopt : std::optional(1.5));
+        QCOMPARE(QFile::exists(path), !tooBig);
+        if (tooBig) {
+            QFile setAside(aside);
+            QVERIFY(setAside.open(QIODevice::ReadOnly));
+            QCOMPARE(setAside.readAll(), content);
         }
     }
 

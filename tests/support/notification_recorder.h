@@ -40,6 +40,14 @@ public:
 
     void click(qint64 id) { m_process.write("click " + QByteArray::number(id) + '\n'); }
 
+    // Whether the service announces "body-markup", as most desktops' services do; it starts
+    // without. Returns once the service says it has changed.
+    bool announceBodyMarkup(bool on)
+    {
+        m_process.write(on ? "body-markup on\n" : "body-markup off\n");
+        return QTest::qWaitFor([this, on] { return (read(), m_capabilities.contains("body-markup") == on); }, 30000);
+    }
+
 private:
     void read()
     {
@@ -47,6 +55,8 @@ private:
             const QByteArray line = m_process.readLine().trimmed();
             if (line == "ready")
                 m_ready = true;
+            else if (line.startsWith("capabilities "))
+                m_capabilities = line.split(' ').mid(1);
             else
                 m_notifications.append(QJsonDocument::fromJson(line).object());
         }
@@ -54,6 +64,7 @@ private:
 
     QProcess m_process;
     bool m_ready = false;
+    QList<QByteArray> m_capabilities;
     QList<QJsonObject> m_notifications;
 };
 

@@ -6,10 +6,16 @@
 #include "notification_exchange.h"
 #include <watcher/notification_watcher.h>
 #include "pane_waits.h"
+#include <browser/profile_json_file.h>
 #include <signin/sign_in_lock.h>
 #include <signin/step_timer.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QSignalSpy>
@@ -202,6 +208,57 @@ private slots:
         QVERIFY(orvika::testing::loadAndWait(*m_pane, m_site->url(u"/notification/?page=1"_s)));
         QVERIFY(unseen.wait(orvika::testing::kPageTimeoutMs));
         QCOMPARE(m_watcher->unseenCount(), 0);
+    }
+
+    void seenList_isReadUpToOneMebibyte_setAsideBeyond_andWrittenForTheUserAlone_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("exactly 1 MiB") << orvika::browser::kProfileJsonFileLimit;
+        QTest::newRow("a byte more") << orvika::browser::kProfileJsonFileLimit + 1;
+    }
+
+    void seenList_isReadUpToOneMebibyte_setAsideBeyond_andWrittenForTheUserAlone()
+    {
+        QFETCH(qint64, size);
+        const bool tooBig = size > orvika::browser::kProfileJsonFileLimit;
+        m_exchange->addNotification(u"/job/1"_s, u"Заказчик ответил"_s);
+        // A seen list from an earlier run that names the notification, padded to the size.
+        const QString seenFile = QDir(m_profile->persistentStoragePath()).filePath(u"seen-notifications.json"_s);
+        const QString aside = seenFile + u".too-big"_s;
+        QVERIFY(QDir().mkpath(m_profile->persistentStoragePath()));
+        const QJsonArray seen{m_site->url(u"/job/1"_s).toString(QUrl::FullyEncoded)};
+        QByteArray content = QJsonDocument(QJsonObject{{u"seen"_s, seen}}).toJson();
+        content.append(QByteArray(size - content.size(), ' '));
+        {
+            QFile file(seenFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(content), size);
+        }
+
+        // One line about it and no other.
+        QTest::failOnWarning(QRegularExpression(u"МиБ"_s));
+        if (tooBig) {
+            const QString line = u"orvika: \"%1\" больше 1 МиБ и не прочитан; он переименован в \"%2\""_s.arg(
+                QDir::toNativeSeparators(seenFile), QDir::toNativeSeparators(aside));
+            QTest::ignoreMessage(QtWarningMsg, line.toUtf8().constData());
+        }
+        startWatcher();
+        QVERIFY(nextCheck());
+        QCOMPARE(texts(), tooBig ? QStringList{u"Заказчик ответил"_s} : QStringList());
+        QCOMPARE(QFile::exists(aside), tooBig);
+        if (!tooBig)
+            return;
+        QFile setAside(aside);
+        QVERIFY(setAside.open(QIODevice::ReadOnly));
+        QCOMPARE(setAside.size(), size);
+        // The list begun anew is the user's alone.
+        QVERIFY(QFile::exists(seenFile));
+#ifndef Q_OS_WIN
+        // The owner's bits alone, the current user's (the same person) left out.
+        const QFileDevice::Permissions granted = QFileInfo(seenFile).permissions()
+            & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        QCOMPARE(int(granted), int(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+#endif
     }
 
     void expiredSession_isSignedInAgainAndTheCheckGoesOn()

@@ -1,7 +1,9 @@
 // A stand-in for the desktop's notification service on a private session bus, for tests:
 // it takes org.freedesktop.Notifications, prints each notification it is given as one JSON
 // line, and on a line "click ID" on its input reports a click on that notification the way
-// a notification daemon does.
+// a notification daemon does. It reads no markup until a line "body-markup on" asks it to
+// announce "body-markup" among its capabilities ("body-markup off" takes that back); it
+// answers each such line with a line "capabilities" and what it now announces.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -39,7 +41,13 @@ public slots:
         return id;
     }
 
-    QStringList GetCapabilities() { return {u"actions"_s, u"body"_s}; }
+    QStringList GetCapabilities() const
+    {
+        QStringList capabilities{u"actions"_s, u"body"_s};
+        if (m_bodyMarkup)
+            capabilities << u"body-markup"_s;
+        return capabilities;
+    }
 
     void CloseNotification(uint id) { emit NotificationClosed(id, 3); }
 
@@ -63,8 +71,17 @@ public:
         emit NotificationClosed(id, 2);
     }
 
+    void announceBodyMarkup(bool on)
+    {
+        m_bodyMarkup = on;
+        const QByteArray line = "capabilities " + GetCapabilities().join(u' ').toUtf8() + '\n';
+        std::fputs(line.constData(), stdout);
+        std::fflush(stdout);
+    }
+
 private:
     uint m_lastId = 0;
+    bool m_bodyMarkup = false;
 };
 
 int main(int argc, char* argv[])
@@ -96,6 +113,8 @@ int main(int argc, char* argv[])
             pending.remove(0, end + 1);
             if (words.size() == 2 && words.at(0) == "click")
                 service.click(words.at(1).toUInt());
+            else if (words.size() == 2 && words.at(0) == "body-markup")
+                service.announceBodyMarkup(words.at(1) == "on");
         }
     });
     return QCoreApplication::exec();
