@@ -171,7 +171,7 @@ private slots:
 
         m_form->BitBtn2->click();
         QVERIFY(m_form->BitBtn4->isEnabled());
-        QCOMPARE(FormFixture::waitForStep(steps, Step::EntryLink), false);
+        QCOMPARE(orvika::testing::waitForStep(steps, Step::EntryLink), false);
         QVERIFY(!m_form->BitBtn3->isEnabled());
         QVERIFY(!m_form->Timer_vhod->isArmed());
         QVERIFY(!m_form->Timer_login->isArmed());
@@ -244,8 +244,8 @@ private slots:
         QSignalSpy steps(m_form->parts().signIn(), &SignInSequence::stepFinished);
 
         m_form->BitBtn2->click();
-        QCOMPARE(FormFixture::waitForStep(steps, Step::EntryLink), true);
-        QCOMPARE(FormFixture::waitForStep(steps, Step::Fill), false);
+        QCOMPARE(orvika::testing::waitForStep(steps, Step::EntryLink), true);
+        QCOMPARE(orvika::testing::waitForStep(steps, Step::Fill), false);
         QCOMPARE(m_form->wb->url(), QUrl(foreignLogin));
 
         // What the foreign origin's server received: the page, and nothing after it.
@@ -327,7 +327,7 @@ private slots:
         QSignalSpy steps(m_form->parts().signIn(), &SignInSequence::stepFinished);
 
         clickIntoThePage();
-        QCOMPARE(FormFixture::waitForStep(steps, Step::Submit), !posted.isEmpty());
+        QCOMPARE(orvika::testing::waitForStep(steps, Step::Submit), !posted.isEmpty());
         QCOMPARE(m_form->Timer_work1->isArmed(), !posted.isEmpty());
         if (!posted.isEmpty())
             QTRY_COMPARE(server.requestsFor(posted).size(), 1);

@@ -3,6 +3,8 @@
 
 using namespace Qt::StringLiterals;
 using orvika::signin::SignInSequence;
+using orvika::signin::StepTimer;
+using orvika::testing::wasArmed;
 using orvika::testing::SignInFixture;
 using orvika::testing::LocalTestSite;
 using orvika::testing::loadAndWait;
@@ -95,13 +97,14 @@ private slots:
         openPage(html);
         m_fixture->Timer_vhod->arm();
         QSignalSpy steps(m_fixture->signIn, &SignInSequence::stepFinished);
+        QSignalSpy fillArming(m_fixture->Timer_login, &StepTimer::armedChanged);
 
         m_fixture->signIn->entryLinkTick();
         QVERIFY(!m_fixture->Timer_vhod->isArmed());
-        QCOMPARE(SignInFixture::waitForStep(steps, Step::EntryLink), !followed.isEmpty());
+        QCOMPARE(orvika::testing::waitForStep(steps, Step::EntryLink), !followed.isEmpty());
 
         QCOMPARE(m_fixture->stepEnabled[1], !followed.isEmpty());
-        QCOMPARE(m_fixture->Timer_login->isArmed(), !followed.isEmpty());
+        QCOMPARE(wasArmed(fillArming), !followed.isEmpty());
         if (!followed.isEmpty())
             QTRY_COMPARE(m_site.requestsFor(followed).size(), 1);
         QVERIFY(m_site.requestsFor(u"/second"_s).isEmpty());
@@ -153,15 +156,16 @@ private slots:
         openPage(html);
         m_fixture->Timer_login->arm();
         QSignalSpy steps(m_fixture->signIn, &SignInSequence::stepFinished);
+        QSignalSpy submitArming(m_fixture->Timer_login2, &StepTimer::armedChanged);
 
         m_fixture->signIn->fillTick();
         QVERIFY(!m_fixture->Timer_login->isArmed());
-        QCOMPARE(SignInFixture::waitForStep(steps, Step::Fill), passwordFound);
+        QCOMPARE(orvika::testing::waitForStep(steps, Step::Fill), passwordFound);
 
         // Reads the values in the isolated world, past whatever the page did to its getters.
         QCOMPARE(m_fixture->read(kInputValues).toStringList(), values);
         QCOMPARE(m_fixture->stepEnabled[2], passwordFound);
-        QCOMPARE(m_fixture->Timer_login2->isArmed(), passwordFound);
+        QCOMPARE(wasArmed(submitArming), passwordFound);
     }
 
     void fill_writesNothingOnAPageOfAnotherSite_data()
@@ -186,7 +190,7 @@ private slots:
         QSignalSpy steps(m_fixture->signIn, &SignInSequence::stepFinished);
 
         m_fixture->signIn->fillCredentials();
-        QCOMPARE(SignInFixture::waitForStep(steps, Step::Fill), false);
+        QCOMPARE(orvika::testing::waitForStep(steps, Step::Fill), false);
         QCOMPARE(m_fixture->read(kInputValues).toStringList(), QStringList({QString(), QString()}));
         QVERIFY(!m_fixture->stepEnabled[2]);
         QVERIFY(!m_fixture->Timer_login2->isArmed());
@@ -223,7 +227,7 @@ private slots:
         QSignalSpy steps(m_fixture->signIn, &SignInSequence::stepFinished);
 
         m_fixture->signIn->fillCredentials();
-        QCOMPARE(SignInFixture::waitForStep(steps, Step::Fill), filled);
+        QCOMPARE(orvika::testing::waitForStep(steps, Step::Fill), filled);
         QCOMPARE(m_fixture->read(kInputValues).toStringList(),
                  filled ? QStringList({u"bob"_s, u"s3cret пароль"_s}) : QStringList({QString(), QString()}));
     }
@@ -251,11 +255,12 @@ private slots:
         openPage(html);
         m_fixture->Timer_login2->arm();
         QSignalSpy steps(m_fixture->signIn, &SignInSequence::stepFinished);
+        QSignalSpy notificationArming(m_fixture->Timer_work1, &StepTimer::armedChanged);
 
         m_fixture->signIn->submitTick();
         QVERIFY(!m_fixture->Timer_login2->isArmed());
-        QCOMPARE(SignInFixture::waitForStep(steps, Step::Submit), !posted.isEmpty());
-        QCOMPARE(m_fixture->Timer_work1->isArmed(), !posted.isEmpty());
+        QCOMPARE(orvika::testing::waitForStep(steps, Step::Submit), !posted.isEmpty());
+        QCOMPARE(wasArmed(notificationArming), !posted.isEmpty());
         if (!posted.isEmpty())
             QTRY_COMPARE(m_site.requestsFor(posted).size(), 1);
         QVERIFY(m_site.requestsFor(u"/two"_s).size() == (posted == u"/two"_s ? 1 : 0));

@@ -4,6 +4,7 @@
 #include <signin/link_retargeting.h>
 #include "local_test_site.h"
 #include "pane_waits.h"
+#include "sign_in_fixture.h"
 #include <signin/sign_in_sequence.h>
 #include <signin/step_timer.h>
 #include <app/ta_form1.h>
@@ -38,28 +39,8 @@ public:
         profile.reset();
     }
 
-    // Waits until `steps`, a spy on stepFinished made before the step began, holds an answer
-    // of that step, and tells whether the step found its element (nothing: no answer came).
-    static std::optional<bool> waitForStep(const QSignalSpy& steps, signin::SignInSequence::Step step)
-    {
-        const auto answer = [&steps, step]() -> std::optional<bool> {
-            for (const QList<QVariant>& arguments : steps) {
-                if (arguments.at(0).value<signin::SignInSequence::Step>() == step)
-                    return arguments.at(1).toBool();
-            }
-            return std::nullopt;
-        };
-        if (!QTest::qWaitFor([&answer] { return answer().has_value(); }, kPageTimeoutMs))
-            return std::nullopt;
-        return answer();
-    }
-
     // Reads something off the page in the pane.
-    QVariant read(const QString& body) const
-    {
-        const browser::StepOutcome outcome = runStepAndWait(*form->wb, body);
-        return outcome.ok ? outcome.value : QVariant(outcome.error);
-    }
+    QVariant read(const QString& body) const { return readPage(*form->wb, body); }
 
     QTemporaryDir settingsFolder;
     std::unique_ptr<QWebEngineProfile> profile;

@@ -30,4 +30,11 @@ inline browser::StepOutcome runStepAndWait(browser::BrowserPane& pane, const QSt
     return *outcome;
 }
 
+// Reads something off the page in the pane: what the step returned, or why it failed.
+inline QVariant readPage(browser::BrowserPane& pane, const QString& body)
+{
+    const browser::StepOutcome outcome = runStepAndWait(pane, body);
+    return outcome.ok ? outcome.value : QVariant(outcome.error);
+}
+
 } // namespace orvika::testing

@@ -13,12 +13,38 @@
 #include <QWebEngineProfile>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
 
 namespace orvika::testing {
+
+// Waits until `steps`, a spy on stepFinished made before the step began, holds an answer of
+// that step, and tells whether the step found its element (nothing: no answer came).
+inline std::optional<bool> waitForStep(const QSignalSpy& steps, signin::SignInSequence::Step step)
+{
+    const auto answer = [&steps, step]() -> std::optional<bool> {
+        for (const QList<QVariant>& arguments : steps) {
+            if (arguments.at(0).value<signin::SignInSequence::Step>() == step)
+                return arguments.at(1).toBool();
+        }
+        return std::nullopt;
+    };
+    if (!QTest::qWaitFor([&answer] { return answer().has_value(); }, kPageTimeoutMs))
+        return std::nullopt;
+    return answer();
+}
+
+// Whether the timer was armed at some point while `arming`, a spy on its armedChanged, was
+// watching: the step timers tick on their own, so a timer armed by a step may have ticked and
+// disarmed itself again before a test looks.
+inline bool wasArmed(const QSignalSpy& arming)
+{
+    return std::any_of(arming.begin(), arming.end(),
+                       [](const QList<QVariant>& change) { return change.at(0).toBool(); });
+}
 
 // The sign-in steps and the link rewrite as the window wires them, without the window: a pane
 // in a plain widget, the five step timers at their laid-out intervals, and flags where the
@@ -69,28 +95,8 @@ public:
         profile.reset();
     }
 
-    // Waits until `steps`, a spy on stepFinished made before the step began, holds an answer
-    // of that step, and tells whether the step found its element (nothing: no answer came).
-    static std::optional<bool> waitForStep(const QSignalSpy& steps, signin::SignInSequence::Step step)
-    {
-        const auto answer = [&steps, step]() -> std::optional<bool> {
-            for (const QList<QVariant>& arguments : steps) {
-                if (arguments.at(0).value<signin::SignInSequence::Step>() == step)
-                    return arguments.at(1).toBool();
-            }
-            return std::nullopt;
-        };
-        if (!QTest::qWaitFor([&answer] { return answer().has_value(); }, kPageTimeoutMs))
-            return std::nullopt;
-        return answer();
-    }
-
     // Reads something off the page in the pane.
-    QVariant read(const QString& body) const
-    {
-        const browser::StepOutcome outcome = runStepAndWait(*wb, body);
-        return outcome.ok ? outcome.value : QVariant(outcome.error);
-    }
+    QVariant read(const QString& body) const { return readPage(*wb, body); }
 
     std::unique_ptr<QWebEngineProfile> profile;
     std::unique_ptr<QWidget> host;
