@@ -396,6 +396,67 @@ TEST_SUITE("ini_file")
         CHECK(file_bytes(file) == "[url]\r\nurl=b\r\n");
     }
 
+    TEST_CASE("a save through a symbolic link replaces the file it points to, keeps its mode, and leaves the link")
+    {
+        const TempFolder folder;
+        const auto real = folder.path() / "synced" / "orvika.ini";
+        fs::create_directory(real.parent_path());
+        put_file_bytes(real, "; mine\r\n[url]\r\nurl=a\r\n");
+        const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+        fs::permissions(real, mode);
+        // A relative link, through a second one, as a user would make them by hand.
+        const auto middle = folder.path() / "synced" / "current.ini";
+        fs::create_symlink("orvika.ini", middle);
+        const auto link = folder.path() / "orvika.ini";
+        fs::create_symlink("synced/current.ini", link);
+
+        SettingsFile(link).save_setting("url", "b", "url");
+
+        CHECK(file_bytes(real) == "; mine\r\n[url]\r\nurl=b\r\n");
+        CHECK(fs::status(real).permissions() == mode);
+        CHECK(fs::read_symlink(link) == "synced/current.ini");
+        CHECK(fs::read_symlink(middle) == "orvika.ini");
+        // No temporary file stays in either folder.
+        CHECK(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()) == 2);
+        CHECK(std::distance(fs::directory_iterator(real.parent_path()), fs::directory_iterator()) == 2);
+        std::string out;
+        SettingsFile(link).load_setting("url", "url", " ", out);
+        CHECK(out == "b");
+    }
+
+    TEST_CASE("a save through a link to a file that is not there yet makes that file, for its owner only")
+    {
+        const TempFolder folder;
+        const auto real = folder.path() / "synced" / "orvika.ini";
+        fs::create_directory(real.parent_path());
+        const auto link = folder.path() / "orvika.ini";
+        fs::create_symlink(real, link);
+        std::string out = "unchanged";
+        SettingsFile(link).load_setting("url", "url", " ", out);
+        CHECK(out == "unchanged"); // no file yet
+
+        SettingsFile(link).save_setting("url", "x", "url");
+
+        CHECK(fs::is_symlink(link));
+        CHECK(file_bytes(real) == "[url]\r\nurl=x\r\n");
+        CHECK(fs::status(real).permissions() == (fs::perms::owner_read | fs::perms::owner_write));
+    }
+
+    TEST_CASE("a save through a link to a read-only file fails and changes nothing")
+    {
+        const TempFolder folder;
+        const auto real = folder.path() / "real.ini";
+        put_file_bytes(real, "[url]\r\nurl=a\r\n");
+        fs::permissions(real, fs::perms::owner_read);
+        const auto link = folder.path() / "orvika.ini";
+        fs::create_symlink(real, link);
+
+        CHECK_THROWS_WITH_AS(SettingsFile(link).save_setting("url", "b", "url"),
+                             ("Unable to write to " + link.string()).c_str(), WriteError);
+        CHECK(file_bytes(real) == "[url]\r\nurl=a\r\n");
+        CHECK(fs::is_symlink(link));
+    }
+
     TEST_CASE("the first save makes the file, and any folders it needs, for their owner only")
     {
         const TempFolder folder;
