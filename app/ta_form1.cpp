@@ -18,6 +18,7 @@
 #include "spelling.h"
 #include "step_timer.h"
 #include "window_font.h"
+#include "window_placement.h"
 #include "window_rules.h"
 
 #include <QCheckBox>
@@ -110,6 +111,7 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLo
     buildAutomation();
     buildPaneHabits(profile);
     m_watch = new orvika::app::NotificationWiring(*this, profile);
+    m_placement = new orvika::app::WindowPlacement(this);
     buildSettings(std::move(settingsFile));
     setFocusOrder();
     orvika::app::EnterPressesButton::installOn(this);
@@ -122,6 +124,8 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLo
     run(&TaForm1::FormCreate);
     // However loading ended, a position from a monitor that is gone gives way.
     move(orvika::app::reachablePosition(pos(), frameGeometry().width(), orvika::app::availableScreenAreas()));
+    m_placement->fitIntoScreen();
+    m_placement->applyOpeningState();
     m_watch->applyOptions();
 }
 
@@ -248,6 +252,7 @@ void TaForm1::buildSettings(SettingsFileLocator settingsFile)
 {
     orvika::settings::OptionsControls controls;
     controls.window = this;
+    controls.frame = m_placement;
     controls.url = e_url;
     controls.login = e_login;
     controls.password = e_passwd;
@@ -313,9 +318,8 @@ void TaForm1::setFocusOrder()
 
 void TaForm1::applyOuterSize()
 {
-    // Qt sizes the client area; the laid-out size counts the frame, which the window system
-    // reports only once the window has one (zero before the first show).
-    resize(orvika::app::kLaidOutOuterSize.shrunkBy(frameMargins()));
+    // The laid-out size, or the one saved and fitted to the screen.
+    m_placement->applyOuterSize();
 }
 
 QMargins TaForm1::frameMargins() const

@@ -29,6 +29,7 @@ class StepTimer;
 
 namespace orvika::app {
 class NotificationWiring;
+class WindowPlacement;
 } // namespace orvika::app
 
 namespace orvika::settings {
@@ -151,6 +152,7 @@ private:
     orvika::app::DesktopNotifications* m_notifications = nullptr;
     std::unique_ptr<orvika::settings::SettingsLoader> m_settings;
     orvika::app::NotificationWiring* m_watch = nullptr;
+    orvika::app::WindowPlacement* m_placement = nullptr;
     bool m_outerSizeSettled = false;
     QMargins m_resizedForFrame; // the frame the pane was last sized for
     orvika::app::minimize_rule::WindowsTakenDown m_takenDown;
