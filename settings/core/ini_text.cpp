@@ -289,7 +289,8 @@ IniEdit ini_value_edit(std::string_view content, std::string_view section, std::
 {
     // The messages name no value, which may be a protected password.
     if (!is_valid_ini_section(section))
-        throw std::invalid_argument("A settings section name must be one non-empty line without ']' or surrounding blanks");
+        throw std::invalid_argument(
+            "A settings section name must be one non-empty line without ']' or surrounding blanks");
     if (!is_valid_ini_key(key))
         throw std::invalid_argument("A settings key must be one non-empty line without '=' or surrounding blanks");
     if (!is_valid_ini_value(value))

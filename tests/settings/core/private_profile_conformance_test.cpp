@@ -155,8 +155,9 @@ const LookupCase lookup_cases[] = {
      "for every one of them, so that a value read never passes for another, valid one"},
     {"a NUL inside a value in a UTF-16LE file", utf16le(u"[form1]\r\nleft=ab\0cd\r\n"s), "form1", "left", " ",
      "ab"},
-    {"a value of 3000 characters in a UTF-16LE file", utf16le(u"[url]\r\nurl=" + std::u16string(3000, u'\u0436') + u"\r\n"),
-     "url", "url", " ", std::string(2047, '\xE6')},
+    {"a value of 3000 characters in a UTF-16LE file",
+     utf16le(u"[url]\r\nurl=" + std::u16string(3000, u'\u0436') + u"\r\n"), "url", "url", " ",
+     std::string(2047, '\xE6')},
     {"a name with a character outside the code page in a UTF-16LE file", utf16le(u"[a]\r\nk\u00F6=1\r\n"), "a",
      "k?", "0", "1",
      "our rules look names up in the file's text as code page 1251 reads it, where \u00F6 is ?; the system "
