@@ -25,6 +25,14 @@ bool WindowPlacement::inNormalState() const
 
 void WindowPlacement::applyOuterSize()
 {
+    // A maximized window has the size the window system gives it. It takes the outer size when
+    // it is restored: resizing it now could take it out of its state, and its normal size would
+    // keep the frame it was given before the frame was known.
+    if (!inNormalState()) {
+        m_applyWhenNormal = true;
+        return;
+    }
+    m_applyWhenNormal = false;
     // Qt sizes the client area; the outer size counts the frame, which the window system reports
     // only once the window has one (zero before the first show).
     m_window->resize(m_outerSize.shrunkBy(frameMargins()));
@@ -94,6 +102,15 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
             connect(m_window->windowHandle(), &QWindow::screenChanged, this, [this] {
                 if (inNormalState())
                     fitIntoScreen();
+            }, Qt::QueuedConnection);
+        }
+        break;
+    case QEvent::WindowStateChange:
+        // After the window system has put the window back to its normal place.
+        if (m_applyWhenNormal && inNormalState()) {
+            QMetaObject::invokeMethod(this, [this] {
+                if (m_applyWhenNormal && inNormalState())
+                    applyOuterSize();
             }, Qt::QueuedConnection);
         }
         break;

@@ -55,6 +55,7 @@ private:
     // frame included even where the window system takes a maximized window's borders away.
     QRect m_normalFrame;
     bool m_openMaximized = false;
+    bool m_applyWhenNormal = false;
     bool m_followingScreens = false;
 };
 

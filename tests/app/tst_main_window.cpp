@@ -518,6 +518,12 @@ private slots:
                      qPrintable(u"%1 outside %2"_s.arg(QDebug::toString(form->frameGeometry()),
                                                         QDebug::toString(form->screen()->availableGeometry()))));
         QTRY_COMPARE(form->wb->size(), orvika::app::paneSizeFor(form->frameGeometry().size(), 81));
+        if (maximized) {
+            // Restored, it has the saved size, fitted, frame included.
+            form->showNormal();
+            QTRY_COMPARE(form->frameGeometry(), fitted);
+            QTRY_COMPARE(form->wb->size(), orvika::app::paneSizeFor(fitted.size(), 81));
+        }
     }
 
     void window_movedToAnotherScreen_fitsIntoIt()
