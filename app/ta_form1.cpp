@@ -7,6 +7,7 @@
 #include "minimize_rule.h"
 #include "program_parts.h"
 #include "window_font.h"
+#include "window_placement.h"
 #include "window_rules.h"
 
 #include <browser/browser_pane.h>
@@ -100,6 +101,7 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLo
     buildOptionsTab();
     buildWatchOptions();
     buildTimers();
+    m_placement = new orvika::app::WindowPlacement(this);
     buildParts(profile, std::move(settingsFile));
     setFocusOrder();
     orvika::app::EnterPressesButton::installOn(this);
@@ -112,6 +114,8 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLo
     run(&TaForm1::FormCreate);
     // However loading ended, a position from a monitor that is gone gives way.
     move(orvika::app::reachablePosition(pos(), frameGeometry().width(), orvika::app::availableScreenAreas()));
+    m_placement->fitIntoScreen();
+    m_placement->applyOpeningState();
     m_parts->applyWatchOptions();
 }
 
@@ -266,6 +270,7 @@ void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator setting
 
     orvika::settings::OptionsControls& options = hooks.options;
     options.window = this;
+    options.frame = m_placement;
     options.url = e_url;
     options.login = e_login;
     options.password = e_passwd;
@@ -308,9 +313,8 @@ void TaForm1::setFocusOrder()
 
 void TaForm1::applyOuterSize()
 {
-    // Qt sizes the client area; the laid-out size counts the frame, which the window system
-    // reports only once the window has one (zero before the first show).
-    resize(orvika::app::kLaidOutOuterSize.shrunkBy(frameMargins()));
+    // The laid-out size, or the one saved and fitted to the screen.
+    m_placement->applyOuterSize();
 }
 
 QMargins TaForm1::frameMargins() const

@@ -30,6 +30,7 @@ class StepTimer;
 namespace orvika::app {
 class ElidedLabel;
 class ProgramParts;
+class WindowPlacement;
 } // namespace orvika::app
 
 // The main window. It owns every control and timer for the life of the process and hands
@@ -142,6 +143,7 @@ private:
 
     QUrl m_homeUrl;
     orvika::app::ProgramParts* m_parts = nullptr;
+    orvika::app::WindowPlacement* m_placement = nullptr;
     bool m_outerSizeSettled = false;
     QMargins m_resizedForFrame; // the frame the pane was last sized for
     orvika::app::minimize_rule::WindowsTakenDown m_takenDown;

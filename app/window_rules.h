@@ -9,8 +9,11 @@
 #include <QScreen>
 #include <QSize>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <utility>
 
 namespace orvika::app {
 
@@ -62,6 +65,63 @@ constexpr QPoint reachablePosition(QPoint position, int outerWidth, std::span<co
             return position;
     }
     return kLaidOutPosition;
+}
+
+// A screen as the fit below sees it: all of it, and the part that windows may take (without
+// the panels along its edges).
+struct ScreenAreas
+{
+    QRect geometry;
+    QRect available;
+};
+
+// Where the window goes, once the position rule has placed it: into the available area of the
+// screen that holds its centre (of the screen nearest to the centre when none holds it), moved no
+// further than it must, and made smaller only on a side that still does not fit, never below its
+// minimum. Position and sizes are the outer ones, frame and caption bar included. A settings file
+// can give any 32-bit position and size, so the edges are worked out in 64 bits. Nothing when
+// there is no screen at all.
+constexpr std::optional<QRect> fitIntoScreen(QPoint position, QSize size, QSize minimum,
+                                             std::span<const ScreenAreas> screens)
+{
+    if (screens.empty())
+        return std::nullopt;
+    const std::int64_t centreX = std::int64_t(position.x()) + size.width() / 2;
+    const std::int64_t centreY = std::int64_t(position.y()) + size.height() / 2;
+    // How far the centre is from a screen, squared: 0 on it. In floating point, as the square
+    // of a distance across the whole 32-bit plane does not fit 64 bits.
+    const auto distance = [&](const QRect& screen) {
+        const std::int64_t left = screen.x();
+        const std::int64_t top = screen.y();
+        const auto dx = double(std::max({left - centreX, centreX - (left + screen.width() - 1), std::int64_t(0)}));
+        const auto dy = double(std::max({top - centreY, centreY - (top + screen.height() - 1), std::int64_t(0)}));
+        return dx * dx + dy * dy;
+    };
+    const ScreenAreas* nearest = &screens.front();
+    for (const ScreenAreas& screen : screens) {
+        if (distance(screen.geometry) < distance(nearest->geometry))
+            nearest = &screen;
+    }
+    const QRect area = nearest->available;
+    // One side: its length within the area's (or the minimum, if that is longer), and its start
+    // moved just far enough that the side ends inside the area; one that cannot starts with it.
+    const auto fit = [](std::int64_t start, std::int64_t length, int minimum, int areaStart, int areaLength) {
+        length = std::max<std::int64_t>(std::min<std::int64_t>(length, areaLength), std::max(minimum, 1));
+        const std::int64_t lastStart = std::int64_t(areaStart) + areaLength - length;
+        start = std::max<std::int64_t>(areaStart, std::min(start, lastStart));
+        return std::pair{int(start), int(length)};
+    };
+    const auto [left, width] = fit(position.x(), size.width(), minimum.width(), area.x(), area.width());
+    const auto [top, height] = fit(position.y(), size.height(), minimum.height(), area.y(), area.height());
+    return QRect(left, top, width, height);
+}
+
+inline QList<ScreenAreas> screenAreas()
+{
+    QList<ScreenAreas> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas << ScreenAreas{screen->geometry(), screen->availableGeometry()};
+    return areas;
 }
 
 inline QList<QRect> availableScreenAreas()

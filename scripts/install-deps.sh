@@ -13,7 +13,7 @@ packages=(
     xvfb xauth x11-apps imagemagick xdotool
     dbus dbus-x11 gnome-keyring
     clang libclang-rt-14-dev
-    mingw-w64 wine wine64
+    mingw-w64 wine wine64 locales
     python3
 )
 

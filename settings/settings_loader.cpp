@@ -1,10 +1,11 @@
 #include "settings_loader.h"
 
-#include <settings/core/cp1251.h>
-#include <settings/core/int_conversion.h>
-#include <settings/core/password_protection.h>
 #include <secrets/secret_text.h>
 #include <secrets/secret_wipe.h>
+#include <settings/core/cp1251.h>
+#include <settings/core/ini_text.h>
+#include <settings/core/int_conversion.h>
+#include <settings/core/password_protection.h>
 #include <settings/core/settings_file.h>
 #include <settings/core/text_trim.h>
 
@@ -15,6 +16,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -34,22 +36,52 @@ QString fromFileText(const std::string& bytes)
     return text;
 }
 
-// The file holds code page 1251; a field whose text it cannot hold is refused before the
-// first write, rather than saved changed.
+// A field whose text the file cannot hold as it is stops the save before its first write, with
+// the field's label and what is wrong, rather than being saved changed or in part. The
+// message never shows the text itself, which may be the password.
+[[noreturn]] void refuse(const QString& fieldName, const QString& fault)
+{
+    throw std::runtime_error(u"В поле «%1» %2. Ничего не записано."_s.arg(fieldName, fault).toStdString());
+}
+
+// The file holds code page 1251.
 std::string toFileText(const QString& text, const QString& fieldName)
 {
     std::string utf8 = text.toStdString();
     std::optional<std::string> bytes = utf8_to_cp1251(utf8);
     wipe(utf8);
-    if (!bytes) {
-        throw std::runtime_error(
-            u"Поле «%1» содержит знаки, которых нет в кодировке файла настроек (windows-1251). Ничего не записано"_s
-                .arg(fieldName)
-                .toStdString());
-    }
+    if (!bytes)
+        refuse(fieldName, u"есть знаки, которых нет в кодировке файла настроек (windows-1251)"_s);
     std::string fileText = std::move(*bytes);
     wipe(*bytes); // a short text stays inside the moved-from string
     return fileText;
+}
+
+// A value is one line of the file, and a read gives it back only up to its first NUL.
+void checkOneLine(std::string_view value, const QString& fieldName)
+{
+    if (value.find_first_of("\r\n") != std::string_view::npos)
+        refuse(fieldName, u"есть перевод строки"_s);
+    if (value.find('\0') != std::string_view::npos)
+        refuse(fieldName, u"есть нулевой символ (NUL)"_s);
+}
+
+// A read gives back no more than the first max_ini_value_length bytes of a value.
+void checkLength(std::string_view value, const QString& fieldName)
+{
+    if (value.size() > max_ini_value_length)
+        refuse(fieldName, u"больше %1 знаков, а файл настроек хранит не больше"_s.arg(max_ini_value_length));
+}
+
+// The text as the file is to hold it: in its code page, without the blanks and control
+// characters around it (a stray one pasted with a login or an address never reaches the
+// site), in one line that a read gives back whole.
+std::string trimmedFileText(const QString& text, const QString& fieldName)
+{
+    const std::string bytes{trim_control(toFileText(text, fieldName))};
+    checkOneLine(bytes, fieldName);
+    checkLength(bytes, fieldName);
+    return bytes;
 }
 
 std::string decimal(int value)
@@ -84,6 +116,15 @@ void SettingsLoader::load()
         window.move(to_int(left), window.y());
     if (const std::string top = loadValue("form1", "top", " "); !top.empty())
         window.move(window.x(), to_int(top));
+    if (WindowFrame* frame = m_controls.frame) {
+        // Missing or empty, a side keeps its laid-out length.
+        if (const std::string width = loadValue("form1", "width", " "); !width.empty())
+            frame->setOuterWidth(to_int(width));
+        if (const std::string height = loadValue("form1", "height", " "); !height.empty())
+            frame->setOuterHeight(to_int(height));
+        if (loadValue("form1", "maximized", "0") == "1")
+            frame->openMaximized();
+    }
 
     m_controls.login->setText(fromFileText(loadValue("login", "login", " ")));
     *m_controls.currentLogin = m_controls.login->text();
@@ -118,21 +159,41 @@ void SettingsLoader::load()
 
 void SettingsLoader::save()
 {
-    const std::string url = toFileText(m_controls.url->text(), u"url"_s);
-    const std::string login{trim_control(toFileText(m_controls.login->text(), u"логин"_s))};
+    // A maximized window keeps the place it goes back to, as the system keeps it.
+    const QRect frame = m_controls.frame ? m_controls.frame->normalFrame() : m_controls.window->frameGeometry();
+    const bool maximized = m_controls.frame && m_controls.frame->isMaximized();
+    const std::string url = trimmedFileText(m_controls.url->text(), u"url"_s);
+    const std::string login = trimmedFileText(m_controls.login->text(), u"логин"_s);
+    // The delays are stored as typed, as their fields show them; the fields themselves let
+    // through no line break and nothing outside the code page, and the checks hold them to it.
+    static constexpr std::array delayKeys{"1", "2", "3"};
+    const std::array delayLabels{u"Вход"_s, u"Логин шаг 1"_s, u"Логин шаг 2"_s};
+    std::array<std::string, 3> delays;
+    for (std::size_t step = 0; step < delays.size(); ++step) {
+        delays[step] = toFileText(m_controls.delayFields[step]->text(), delayLabels[step]);
+        checkOneLine(delays[step], delayLabels[step]);
+        checkLength(delays[step], delayLabels[step]);
+    }
     std::string typedPassword = toFileText(m_controls.password->text(), u"пароль"_s);
     std::string password{trim_control(typedPassword)};
     wipe(typedPassword);
 
-    const QWidget& window = *m_controls.window;
     try {
+        // A line break or NUL inside the password could be stored protected, but no page's
+        // field takes it as typed, so it is refused like the other fields' ones.
+        checkOneLine(password, u"пароль"_s);
         // Protected before the first write, so that a password too long for the file is
         // refused with nothing written, like text the file's code page cannot hold.
         const std::optional<std::string> storedPassword = protect_for_settings_file(password);
         if (!storedPassword)
             throw std::runtime_error(u"Пароль слишком длинный для файла настроек. Ничего не записано."_s.toStdString());
-        saveValue("form1", decimal(window.y()), "top");
-        saveValue("form1", decimal(window.x()), "left");
+        saveValue("form1", decimal(frame.y()), "top");
+        saveValue("form1", decimal(frame.x()), "left");
+        if (m_controls.frame) {
+            saveValue("form1", decimal(frame.width()), "width");
+            saveValue("form1", decimal(frame.height()), "height");
+            saveValue("form1", maximized ? "1" : "0", "maximized");
+        }
         saveValue("url", url, "url");
         saveValue("login", login, "login");
         *m_controls.currentLogin = fromFileText(login);
@@ -145,14 +206,13 @@ void SettingsLoader::save()
     }
     saveValue("work", m_controls.automatic->isChecked() ? "1" : "0", "auto");
 
-    static constexpr std::array delayKeys{"1", "2", "3"};
-    for (int step = 0; step < 3; ++step) {
-        const QSpinBox& field = *m_controls.delayFields[step];
-        saveValue("timers", field.text().toStdString(), delayKeys[step]);
-        m_controls.setStepDelay(step, field.value());
+    for (std::size_t step = 0; step < delays.size(); ++step) {
+        saveValue("timers", delays[step], delayKeys[step]);
+        m_controls.setStepDelay(int(step), m_controls.delayFields[step]->value());
     }
     saveWatch();
-    m_controls.siteAddressChanged(m_controls.url->text());
+    // The address as stored, as the next start reads it.
+    m_controls.siteAddressChanged(fromFileText(url));
     if (m_controls.saved)
         m_controls.saved();
     m_controls.confirmSaved();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -13,10 +14,29 @@ class QWidget;
 
 namespace orvika::settings {
 
+// The window's place beyond its position, as the options file keeps it: its outer size (frame
+// included) and whether it is maximized. The window implements it, so that loading and saving
+// know nothing of screens and frames.
+class WindowFrame
+{
+public:
+    // The position and outer size of the normal state, which a maximized window goes back to.
+    virtual QRect normalFrame() const = 0;
+    virtual bool isMaximized() const = 0;
+    // The outer size the window is to open with, one side at a time, as the file gives them.
+    virtual void setOuterWidth(int width) = 0;
+    virtual void setOuterHeight(int height) = 0;
+    virtual void openMaximized() = 0;
+
+protected:
+    ~WindowFrame() = default;
+};
+
 // The parts of the window whose state the options file keeps.
 struct OptionsControls
 {
     QWidget* window = nullptr;      // its position
+    WindowFrame* frame = nullptr;   // its size and state; without it only the position is kept
     QLineEdit* url = nullptr;
     QLineEdit* login = nullptr;
     QLineEdit* password = nullptr;
@@ -36,7 +56,8 @@ struct OptionsControls
 // Moves the options between the settings file and the window: all of them once at
 // start-up, and all of them on every save. Every value is read or written on its own, the
 // file located afresh each time. Errors (a stored number that is no number, a write that
-// fails) are thrown and end the load or save at that value.
+// fails) are thrown and end the load or save at that value. A save makes and checks every
+// value before its first write, so that a value the file cannot hold leaves the file as it was.
 class SettingsLoader final
 {
 public:

@@ -91,6 +91,28 @@ std::optional<char> cp1251_byte_for(char32_t cp)
 
 } // namespace
 
+char cp1251_from_utf16(char16_t unit) noexcept
+{
+    if (unit < 0x80)
+        return static_cast<char>(unit);
+    // A UTF-16 file is read a code unit at a time, perhaps megabytes of them, so the
+    // upper half is looked up in a table of every code unit, made once.
+    static const auto bytes = [] {
+        std::array<char, 0x10000> table{};
+        table.fill('?');
+        for (std::size_t i = 0; i < upper_half.size(); ++i)
+            table[upper_half[i]] = static_cast<char>(0x80 + i);
+        return table;
+    }();
+    return bytes[unit];
+}
+
+char16_t cp1251_to_utf16(char byte) noexcept
+{
+    const auto b = static_cast<unsigned char>(byte);
+    return b < 0x80 ? char16_t{b} : upper_half[b - 0x80];
+}
+
 std::string cp1251_to_utf8(std::string_view cp1251)
 {
     std::string out;

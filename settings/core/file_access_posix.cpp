@@ -86,6 +86,23 @@ bool sync_folder(const fs::path& folder)
     return ::fsync(fd.get()) == 0 || errno == EINVAL;
 }
 
+// Where a chain of symbolic links ends, followed one link at a time because its last
+// name need not exist. Gives up, as the system does, after 40 links.
+fs::path link_target(const fs::path& link)
+{
+    fs::path path = link;
+    std::error_code ec;
+    for (int links = 0; links < 40 && fs::is_symlink(path, ec); ++links) {
+        const fs::path next = fs::read_symlink(path, ec);
+        if (ec)
+            throw WriteError(link);
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    if (fs::is_symlink(path, ec))
+        throw WriteError(link);
+    return path;
+}
+
 } // namespace
 
 bool regular_file_exists(const fs::path& file) noexcept
@@ -161,6 +178,10 @@ void replace_file_contents(const fs::path& file, std::string_view bytes)
         }
     } else if (errno != ENOENT) {
         throw WriteError(file);
+    } else if (std::error_code ec; fs::is_symlink(file, ec)) {
+        // A link to a file that is not there yet: the write makes that file, as writing
+        // through the link in place would, rather than putting a file where the link was.
+        target = link_target(file);
     }
 
     const auto folder = target.has_parent_path() ? target.parent_path() : fs::path(".");

@@ -1,11 +1,47 @@
 #include "ini_file.h"
 
 #include "file_access.h"
+#include "ini_encoding.h"
 #include "ini_text.h"
 
 #include <utility>
 
 namespace orvika::settings {
+
+namespace {
+
+// The file's new bytes with the value stored. A UTF-16LE file stays UTF-16LE:
+// the rules find their place in its text read one byte per code unit, and the
+// change is made on the code units, so that every character they do not touch
+// stays as it was, also one that code page 1251 cannot hold.
+std::string rewritten(const std::filesystem::path& file, std::string_view content, std::string_view section,
+                      std::string_view key, std::string_view value)
+{
+    switch (ini_encoding_of(content)) {
+    case IniEncoding::cp1251:
+        return with_ini_value(content, section, key, value);
+    case IniEncoding::utf16be:
+        throw UnsupportedEncodingError(file);
+    case IniEncoding::utf16le:
+        break;
+    }
+    const std::string_view mark = content.substr(0, 2);
+    const std::string_view units = content.substr(2);
+    const IniEdit edit = ini_value_edit(utf16le_as_cp1251(units), section, key, value);
+    const auto bytes = [&](std::size_t from, std::size_t to) { return units.substr(2 * from, 2 * (to - from)); };
+    std::string out;
+    out.reserve(content.size() + 2 * (edit.added.size() + edit.after_key.size()));
+    out += mark;
+    out += bytes(0, edit.keep_before);
+    out += cp1251_as_utf16le(edit.added);
+    out += bytes(edit.key_begin, edit.key_end);
+    out += cp1251_as_utf16le(edit.after_key);
+    // With the odd byte, if the file ends in one.
+    out += units.substr(2 * edit.resume_at);
+    return out;
+}
+
+} // namespace
 
 IniFile::IniFile(std::filesystem::path file) : file_(std::move(file)) {}
 
@@ -17,8 +53,21 @@ std::optional<std::string> IniFile::read(std::string_view section, std::string_v
     // Read through a small buffer, so that a large file costs no more memory
     // than its longest line. A file that exists but cannot be read holds no
     // keys: reading has no error of its own, so the default stands in.
-    const auto read_pieces = [this](const IniPieceSink& sink) { return detail::read_file_pieces(file_, sink); };
-    if (auto value = find_ini_value(read_pieces, section, key))
+    auto encoding = IniEncoding::cp1251;
+    const auto read_pieces = [this, &encoding](const IniPieceSink& sink) {
+        IniPieceDecoder decoder(sink);
+        const bool read = detail::read_file_pieces(file_, [&decoder](std::string_view piece) {
+            return decoder.take(piece);
+        });
+        decoder.finish();
+        encoding = decoder.encoding();
+        return read;
+    };
+    auto value = find_ini_value(read_pieces, section, key);
+    // Not a file without the key: the program cannot tell what it holds.
+    if (encoding == IniEncoding::utf16be)
+        throw UnsupportedEncodingError(file_);
+    if (value)
         return value;
     while (!default_value.empty()
            && (default_value.back() == ' ' || default_value.back() == '\t' || default_value.back() == '\v'))
@@ -36,11 +85,11 @@ void IniFile::write(std::string_view section, std::string_view key, std::string_
             throw WriteError(file_);
         content = std::move(*existing);
     }
-    auto rewritten = with_ini_value(content, section, key, value);
+    auto new_content = rewritten(file_, content, section, key, value);
     // The first save in the user's own settings folder makes its folder too.
     if (file_.has_parent_path() && !detail::make_folders(file_.parent_path()))
         throw WriteError(file_);
-    detail::replace_file_contents(file_, rewritten);
+    detail::replace_file_contents(file_, new_content);
 }
 
 } // namespace orvika::settings

@@ -12,7 +12,9 @@ namespace orvika::settings {
 // One INI file on disk under the rules of ini_text.h. Nothing is kept open or
 // cached: every call reads the file afresh and lets go of it before it
 // returns, so changes made by another program in between are always seen.
-// Names and values are code page 1251 bytes, as the file holds them.
+// Names and values are code page 1251 bytes, as the file holds them; a file
+// in UTF-16LE is read and written as ini_encoding.h tells, and one in UTF-16BE
+// makes both calls throw UnsupportedEncodingError and stays as it is.
 class IniFile final {
 public:
     explicit IniFile(std::filesystem::path file);

@@ -136,14 +136,6 @@ std::string delivered_value(std::string_view raw)
     return std::string(value.substr(0, max_ini_value_length));
 }
 
-void append_entry_line(std::string& out, std::string_view key, std::string_view value)
-{
-    out += key;
-    out += '=';
-    out += value;
-    out += line_end;
-}
-
 // Looks one value up in lines handed to it one at a time, in order.
 class Lookup final {
 public:
@@ -292,19 +284,23 @@ bool is_valid_ini_value(std::string_view value) noexcept
     return !holds_any_of(value, line_breaks_and_nul);
 }
 
-std::string with_ini_value(std::string_view content, std::string_view section, std::string_view key,
-                           std::string_view value)
+IniEdit ini_value_edit(std::string_view content, std::string_view section, std::string_view key,
+                       std::string_view value)
 {
     // The messages name no value, which may be a protected password.
     if (!is_valid_ini_section(section))
-        throw std::invalid_argument("A settings section name must be one non-empty line without ']' or surrounding blanks");
+        throw std::invalid_argument(
+            "A settings section name must be one non-empty line without ']' or surrounding blanks");
     if (!is_valid_ini_key(key))
         throw std::invalid_argument("A settings key must be one non-empty line without '=' or surrounding blanks");
     if (!is_valid_ini_value(value))
         throw std::invalid_argument("A settings value must not hold a line break or a NUL byte");
 
-    std::string out;
-    out.reserve(content.size() + section.size() + key.size() + value.size() + 8);
+    IniEdit edit;
+    edit.after_key.reserve(value.size() + 3);
+    edit.after_key += '=';
+    edit.after_key += value;
+    edit.after_key += line_end;
 
     // One pass finds the section, then either the key's line or the place
     // for a new one: after the section's last value line, else its header.
@@ -326,28 +322,43 @@ std::string with_ini_value(std::string_view content, std::string_view section, s
             continue;
         if (const auto entry = value_line(line.text)) {
             if (names_match(entry->key, key)) {
-                out += content.substr(0, line.start);
-                append_entry_line(out, entry->key, value);
-                out += content.substr(line.next());
-                return out;
+                edit.keep_before = line.start;
+                edit.key_begin = static_cast<std::size_t>(entry->key.data() - content.data());
+                edit.key_end = edit.key_begin + entry->key.size();
+                edit.resume_at = line.next();
+                return edit;
             }
             insert_after = line;
         }
     }
 
     const std::size_t at = insert_after ? insert_after->next() : content.size();
-    out += content.substr(0, at);
+    edit.keep_before = at;
+    edit.resume_at = at;
     // A last line without a line end gets one before the lines added after it.
     if (at == content.size() && !content.empty() && content.back() != '\n' && content.back() != '\r')
-        out += line_end;
+        edit.added += line_end;
     if (!insert_after) {
-        out += '[';
-        out += section;
-        out += ']';
-        out += line_end;
+        edit.added += '[';
+        edit.added += section;
+        edit.added += ']';
+        edit.added += line_end;
     }
-    append_entry_line(out, key, value);
-    out += content.substr(at);
+    edit.added += key;
+    return edit;
+}
+
+std::string with_ini_value(std::string_view content, std::string_view section, std::string_view key,
+                           std::string_view value)
+{
+    const IniEdit edit = ini_value_edit(content, section, key, value);
+    std::string out;
+    out.reserve(content.size() + edit.added.size() + edit.after_key.size());
+    out += content.substr(0, edit.keep_before);
+    out += edit.added;
+    out += content.substr(edit.key_begin, edit.key_end - edit.key_begin);
+    out += edit.after_key;
+    out += content.substr(edit.resume_at);
     return out;
 }
 

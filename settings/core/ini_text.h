@@ -69,4 +69,22 @@ using IniPieceSink = std::function<bool(std::string_view piece)>;
 [[nodiscard]] std::string with_ini_value(std::string_view content, std::string_view section,
                                          std::string_view key, std::string_view value);
 
+// The same change told as what stays and what comes in, so that it can be made
+// on a file whose bytes are not the content's own: a UTF-16 file, whose
+// content the rules read as one code page 1251 byte per code unit. The new
+// content is the content's first keep_before bytes, then `added`, then the
+// content's bytes from key_begin to key_end (the key of a line that is
+// rewritten, as the file spells it; none for a new key), then after_key, then
+// the content from resume_at on. Throws as with_ini_value does.
+struct IniEdit final {
+    std::size_t keep_before = 0;
+    std::string added;
+    std::size_t key_begin = 0;
+    std::size_t key_end = 0;
+    std::string after_key;
+    std::size_t resume_at = 0;
+};
+[[nodiscard]] IniEdit ini_value_edit(std::string_view content, std::string_view section, std::string_view key,
+                                     std::string_view value);
+
 } // namespace orvika::settings

@@ -4,7 +4,7 @@
 
 namespace orvika::settings {
 
-namespace {
+namespace detail {
 
 std::string full_path_utf8(const std::filesystem::path& file)
 {
@@ -16,10 +16,10 @@ std::string full_path_utf8(const std::filesystem::path& file)
     return std::string(utf8.begin(), utf8.end());
 }
 
-} // namespace
+} // namespace detail
 
 WriteError::WriteError(const std::filesystem::path& file)
-    : std::runtime_error("Unable to write to " + full_path_utf8(file))
+    : std::runtime_error("Unable to write to " + detail::full_path_utf8(file))
 {
 }
 

@@ -374,6 +374,7 @@ private slots:
             << u"'abc' is not a valid integer value."_s;
     }
 
+    // The position rule first; then the window fits the screen (window_fitsTheScreenItOpensOn).
     void offScreenPosition_givesWayToTheLaidOutOne()
     {
         QFETCH(QByteArray, settings);
@@ -383,11 +384,13 @@ private slots:
         orvika::testing::MessageBoxWatcher boxes;
 
         TaForm1* form = freshForm();
-        QCOMPARE(form->pos(), position);
+        const QRect fitted = *orvika::app::fitIntoScreen(position, orvika::app::kLaidOutOuterSize,
+                                                         form->minimumSizeHint(), orvika::app::screenAreas());
+        QCOMPARE(form->frameGeometry(), fitted);
         QCOMPARE(boxes.texts(), errorBox.isEmpty() ? QStringList() : QStringList{errorBox});
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
-        QCOMPARE(form->frameGeometry().topLeft(), position);
+        QCOMPARE(form->frameGeometry(), fitted);
     }
 
     void reachablePosition_needsTheTitleBarOnAScreen_data()
@@ -422,6 +425,128 @@ private slots:
         const std::array areas{QRect(0, 40, 1000, 760), QRect(1000, 200, 1280, 1024)};
         QCOMPARE(orvika::app::reachablePosition(position, 1253, areas), kept);
         QCOMPARE(orvika::app::reachablePosition(position, 1253, {}), QPoint(15, 47)); // no screen at all
+    }
+
+    void fitIntoScreen_movesAndShrinksOnlyWhereItMust_data()
+    {
+        QTest::addColumn<QPoint>("position");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QRect>("fitted");
+        // Two screens side by side, the right one lower, with a panel along the left one's top
+        // edge: available 0..999 × 40..799 and 1000..2279 × 200..1223.
+        const QSize minimum(300, 200);
+        const auto row = [&](const char* name, QPoint position, QSize size, QRect fitted) {
+            QTest::newRow(name) << position << size << minimum << fitted;
+        };
+        row("fits as it is", {100, 100}, {800, 600}, {100, 100, 800, 600});
+        row("the frame's right edge on the screen's", {200, 100}, {800, 600}, {200, 100, 800, 600});
+        row("hanging off the right edge: moved left", {500, 100}, {800, 600}, {200, 100, 800, 600});
+        row("under the panel: moved down", {100, 0}, {800, 600}, {100, 40, 800, 600});
+        row("hanging off the bottom: moved up", {100, 500}, {800, 600}, {100, 200, 800, 600});
+        row("left of the screen: moved right", {-300, 100}, {800, 600}, {0, 100, 800, 600});
+        row("wider than the screen: as wide as it, the height kept", {100, 100}, {1253, 600}, {0, 100, 1000, 600});
+        row("the laid-out window on the small screen", {15, 47}, {1253, 874}, {0, 40, 1000, 760});
+        row("its centre on the right screen", {1100, 300}, {1253, 874}, {1027, 300, 1253, 874});
+        row("its centre on no screen: the nearest one", {1200, -300}, {400, 300}, {1200, 200, 400, 300});
+        row("smaller than its minimum: as large as that", {100, 100}, {100, 50}, {100, 100, 300, 200});
+        row("a size of zero or less", {100, 100}, {-5, 0}, {100, 100, 300, 200});
+        row("largest coordinates and sizes", {INT_MAX, INT_MAX}, {INT_MAX, INT_MAX}, {1000, 200, 1280, 1024});
+        row("smallest coordinates", {INT_MIN, INT_MIN}, {1253, 874}, {0, 40, 1000, 760});
+        QTest::newRow("a minimum larger than the screen: at its top left, sticking out")
+            << QPoint(15, 47) << QSize(1253, 874) << QSize(1200, 900) << QRect(0, 40, 1200, 900);
+    }
+
+    void fitIntoScreen_movesAndShrinksOnlyWhereItMust()
+    {
+        QFETCH(QPoint, position);
+        QFETCH(QSize, size);
+        QFETCH(QSize, minimum);
+        QFETCH(QRect, fitted);
+        const std::array screens{
+            orvika::app::ScreenAreas{QRect(0, 0, 1000, 800), QRect(0, 40, 1000, 760)},
+            orvika::app::ScreenAreas{QRect(1000, 200, 1280, 1024), QRect(1000, 200, 1280, 1024)},
+        };
+        QCOMPARE(orvika::app::fitIntoScreen(position, size, minimum, screens), std::optional<QRect>(fitted));
+        QCOMPARE(orvika::app::fitIntoScreen(position, size, minimum, {}), std::nullopt); // no screen at all
+    }
+
+    // Registered again with ctest on two small screens side by side, and once more under a scale
+    // factor, where none of them holds the laid-out window.
+    void window_fitsTheScreenItOpensOn_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QRect>("placed"); // where the position rule leaves it, with its outer size
+        QTest::addColumn<bool>("maximized");
+        const QPoint laidOut(15, 47);
+        QTest::newRow("no settings file") << QByteArray() << QRect(laidOut, QSize(1253, 874)) << false;
+        QTest::newRow("a size and place that fit")
+            << QByteArray("[form1]\r\nleft=40\r\ntop=30\r\nwidth=600\r\nheight=400\r\n") << QRect(40, 30, 600, 400)
+            << false;
+        QTest::newRow("larger than any screen")
+            << QByteArray("[form1]\r\nwidth=100000\r\nheight=100000\r\n") << QRect(laidOut, QSize(100000, 100000))
+            << false;
+        QTest::newRow("on a monitor that is gone")
+            << QByteArray("[form1]\r\nleft=-5000\r\ntop=-5000\r\nwidth=700\r\nheight=500\r\n")
+            << QRect(laidOut, QSize(700, 500)) << false;
+        QTest::newRow("hanging off the right and the bottom")
+            << QByteArray("[form1]\r\nleft=500\r\ntop=400\r\nwidth=700\r\nheight=500\r\n")
+            << QRect(500, 400, 700, 500) << false;
+        QTest::newRow("maximized") << QByteArray("[form1]\r\nwidth=800\r\nheight=600\r\nmaximized=1\r\n")
+                                   << QRect(laidOut, QSize(800, 600)) << true;
+    }
+
+    void window_fitsTheScreenItOpensOn()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QRect, placed);
+        QFETCH(bool, maximized);
+        if (!settings.isEmpty())
+            writeSettings(settings);
+
+        TaForm1* form = freshForm();
+        const QRect fitted = *orvika::app::fitIntoScreen(placed.topLeft(), placed.size(), form->minimumSizeHint(),
+                                                         orvika::app::screenAreas());
+        QCOMPARE(form->isMaximized(), maximized);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        if (!maximized)
+            QTRY_COMPARE(form->frameGeometry(), fitted);
+        // Frame included, the window is inside the part of its screen that windows may take,
+        // and the pane follows its size by the resize rule.
+        QTRY_VERIFY2(form->screen()->availableGeometry().contains(form->frameGeometry()),
+                     qPrintable(u"%1 outside %2"_s.arg(QDebug::toString(form->frameGeometry()),
+                                                        QDebug::toString(form->screen()->availableGeometry()))));
+        QTRY_COMPARE(form->wb->size(), orvika::app::paneSizeFor(form->frameGeometry().size(), 81));
+        if (maximized) {
+            // Restored, it has the saved size, fitted, frame included.
+            form->showNormal();
+            QTRY_COMPARE(form->frameGeometry(), fitted);
+            QTRY_COMPARE(form->wb->size(), orvika::app::paneSizeFor(fitted.size(), 81));
+        }
+    }
+
+    void window_movedToAnotherScreen_fitsIntoIt()
+    {
+        if (QGuiApplication::screens().size() < 2)
+            QSKIP("needs two screens: registered with ctest on the offscreen platform's");
+        TaForm1* form = freshForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QScreen* other = QGuiApplication::screens().at(form->screen() == QGuiApplication::screens().constFirst() ? 1 : 0);
+        const QRect area = other->availableGeometry();
+        // Near the other screen's top left, so that it holds the window's centre.
+        const QPoint position = area.topLeft() + QPoint(100, 50);
+        const QRect fitted = *orvika::app::fitIntoScreen(position, form->frameGeometry().size(),
+                                                         form->minimumSizeHint().grownBy(form->windowHandle()->frameMargins()),
+                                                         orvika::app::screenAreas());
+
+        form->move(position);
+
+        QTRY_COMPARE(form->screen(), other);
+        QTRY_COMPARE(form->frameGeometry(), fitted);
+        QVERIFY(area.contains(form->frameGeometry()));
+        QTRY_COMPARE(form->wb->size(), orvika::app::paneSizeFor(form->frameGeometry().size(), 81));
     }
 
     void delayField_typedOutOfRange_comesToTheNearerBound_data()

@@ -1,6 +1,7 @@
 #include "file_bytes.h"
 #include "temp_folder.h"
 
+#include <settings/core/ini_encoding.h>
 #include <settings/core/ini_file.h>
 #include <settings/core/ini_text.h>
 #include <settings/core/settings_file.h>
@@ -26,6 +27,7 @@ using orvika::settings::WriteError;
 using orvika::settings::test::file_bytes;
 using orvika::settings::test::put_file_bytes;
 using orvika::settings::test::TempFolder;
+using orvika::settings::test::utf16le;
 namespace fs = std::filesystem;
 
 namespace {
@@ -172,6 +174,40 @@ const IniCase ini_cases[] = {
      "[login]\r\nlogin=bob\r\n", Call::save, "login", "login", "", "", "[login]\r\nlogin=\r\n"},
     {"a value's bytes are written as they are, Cyrillic and blanks included",
      "", Call::save, "login", "login", " \xE1\xEE\xE1 ", "", "[login]\r\nlogin= \xE1\xEE\xE1 \r\n"},
+
+    // Files in UTF-16LE, as Windows reads and writes them.
+    {"a UTF-16LE file is read in code page 1251",
+     utf16le(u"[login]\r\nlogin=Иван\r\n"), Call::load, "login", "login", " ", "\xC8\xE2\xE0\xED",
+     utf16le(u"[login]\r\nlogin=Иван\r\n")},
+    {"in a UTF-16LE file a character that code page 1251 cannot hold reads as ?, each half of a pair too",
+     utf16le(u"[login]\r\nlogin=J\u00F6rg \u65E5 \U0001F600 \u2116\r\n"), Call::load, "login", "login", " ",
+     "J?rg ? ?? \xB9", utf16le(u"[login]\r\nlogin=J\u00F6rg \u65E5 \U0001F600 \u2116\r\n")},
+    {"in a UTF-16LE file Cyrillic names match without regard to letter case",
+     utf16le(u"[ЁЖ]\r\nКЛЮЧ=1\r\n"), Call::load, "\xB8\xE6", "\xEA\xEB\xFE\xF7", "0", "1",
+     utf16le(u"[ЁЖ]\r\nКЛЮЧ=1\r\n")},
+    {"in a UTF-16LE file blanks and quotes around a value go",
+     utf16le(u"[a]\r\n k = \"x\" \r\n"), Call::load, "a", "k", " ", "x", utf16le(u"[a]\r\n k = \"x\" \r\n")},
+    {"in a UTF-16LE file a NUL ends a value",
+     utf16le(u"[a]\r\nn=ab\0cd\r\n"s), Call::load, "a", "n", " ", "ab", utf16le(u"[a]\r\nn=ab\0cd\r\n"s)},
+    {"in a UTF-16LE file a missing key yields the default without its trailing blanks",
+     utf16le(u"[a]\r\nk=1\r\n"), Call::load, "a", "missing", "d  ", "d", utf16le(u"[a]\r\nk=1\r\n")},
+    {"a UTF-16LE file that holds only its mark holds no keys",
+     utf16le(u""), Call::load, "form1", "top", "0", "0", utf16le(u"")},
+    {"a file of the mark's first byte alone is code page 1251 text",
+     "\xFF", Call::load, "form1", "top", "0", "0", "\xFF"},
+    {"a write to a UTF-16LE file replaces the value's code units and keeps every other character",
+     utf16le(u"; \u65E5\u672C \U0001F600\r\n[Form1]\r\n  TOP = 1 \r\nleft=2\r\n"), Call::save, "form1", "top",
+     "\xE6 5", "", utf16le(u"; \u65E5\u672C \U0001F600\r\n[Form1]\r\nTOP=ж 5\r\nleft=2\r\n")},
+    {"a key that a UTF-16LE file spells with a character outside the code page keeps it when its value is written",
+     utf16le(u"[a]\r\nk\u00F6=1\r\n"), Call::save, "a", "k?", "2", "", utf16le(u"[a]\r\nk\u00F6=2\r\n")},
+    {"a new key and a new section go into a UTF-16LE file as UTF-16LE",
+     utf16le(u"[form1]\r\ntop=1"), Call::save, "form1", "left", "\xC6", "",
+     utf16le(u"[form1]\r\ntop=1\r\nleft=Ж\r\n")},
+    {"a UTF-16LE file of its mark alone gets its first section in UTF-16LE",
+     utf16le(u""), Call::save, "url", "url", "x", "", utf16le(u"[url]\r\nurl=x\r\n")},
+    {"an odd last byte of a UTF-16LE file stays at its end",
+     utf16le(u"[url]\r\nurl=a\r\n") + "\x41", Call::save, "login", "login", "b", "",
+     utf16le(u"[url]\r\nurl=a\r\n[login]\r\nlogin=b\r\n") + "\x41"},
 };
 
 } // namespace
@@ -251,6 +287,49 @@ TEST_SUITE("ini_file")
         }
     }
 
+    TEST_CASE("a UTF-16LE file reads the same in pieces of any size")
+    {
+        const std::string file = utf16le(u"[login]\r\nlogin=J\u00F6rg \U0001F600 Иван\r\n") + "\x41";
+        const std::string whole = orvika::settings::utf16le_as_cp1251(std::string_view(file).substr(2));
+        CHECK(whole == "[login]\r\nlogin=J?rg ?? \xC8\xE2\xE0\xED\r\n");
+        for (const std::size_t size : {1, 2, 3, 7}) {
+            CAPTURE(size);
+            std::string handed_on;
+            const orvika::settings::IniPieceSink sink = [&](std::string_view piece) {
+                handed_on += piece;
+                return true;
+            };
+            orvika::settings::IniPieceDecoder decoder(sink);
+            for (std::size_t at = 0; at < file.size(); at += size)
+                REQUIRE(decoder.take(std::string_view(file).substr(at, size)));
+            decoder.finish();
+            CHECK(decoder.encoding() == orvika::settings::IniEncoding::utf16le);
+            CHECK(handed_on == whole);
+        }
+    }
+
+    TEST_CASE("a UTF-16BE file is neither read nor written, and stays as it was")
+    {
+        const TempFolder folder;
+        const auto file = folder.path() / "orvika.ini";
+        // The UTF-16BE form of "[url]\r\nurl=x\r\n" after its mark FE FF.
+        const std::string content = "\xFE\xFF\0[\0u\0r\0l\0]\0\r\0\n\0u\0r\0l\0=\0x\0\r\0\n"s;
+        put_file_bytes(file, content);
+        const SettingsFile settings(file);
+        const std::string message = "Файл настроек " + file.string()
+            + " записан в кодировке UTF-16BE, которую программа не читает; он оставлен как есть. "
+              "Сохраните его в кодировке windows-1251 или UTF-16LE.";
+
+        std::string out = "unchanged";
+        CHECK_THROWS_WITH_AS(settings.load_setting("url", "url", " ", out), message.c_str(),
+                             orvika::settings::UnsupportedEncodingError);
+        CHECK(out == "unchanged");
+        CHECK_THROWS_WITH_AS(settings.save_setting("url", "y", "url"), message.c_str(),
+                             orvika::settings::UnsupportedEncodingError);
+        CHECK(file_bytes(file) == content);
+        CHECK(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()) == 1);
+    }
+
     TEST_CASE("a folder where the file should be reads as no file and cannot be written")
     {
         const TempFolder folder;
@@ -315,6 +394,67 @@ TEST_SUITE("ini_file")
         SettingsFile(file).save_setting("url", "b", "url");
         CHECK(fs::status(file).permissions() == mode);
         CHECK(file_bytes(file) == "[url]\r\nurl=b\r\n");
+    }
+
+    TEST_CASE("a save through a symbolic link replaces the file it points to, keeps its mode, and leaves the link")
+    {
+        const TempFolder folder;
+        const auto real = folder.path() / "synced" / "orvika.ini";
+        fs::create_directory(real.parent_path());
+        put_file_bytes(real, "; mine\r\n[url]\r\nurl=a\r\n");
+        const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+        fs::permissions(real, mode);
+        // A relative link, through a second one, as a user would make them by hand.
+        const auto middle = folder.path() / "synced" / "current.ini";
+        fs::create_symlink("orvika.ini", middle);
+        const auto link = folder.path() / "orvika.ini";
+        fs::create_symlink("synced/current.ini", link);
+
+        SettingsFile(link).save_setting("url", "b", "url");
+
+        CHECK(file_bytes(real) == "; mine\r\n[url]\r\nurl=b\r\n");
+        CHECK(fs::status(real).permissions() == mode);
+        CHECK(fs::read_symlink(link) == "synced/current.ini");
+        CHECK(fs::read_symlink(middle) == "orvika.ini");
+        // No temporary file stays in either folder.
+        CHECK(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()) == 2);
+        CHECK(std::distance(fs::directory_iterator(real.parent_path()), fs::directory_iterator()) == 2);
+        std::string out;
+        SettingsFile(link).load_setting("url", "url", " ", out);
+        CHECK(out == "b");
+    }
+
+    TEST_CASE("a save through a link to a file that is not there yet makes that file, for its owner only")
+    {
+        const TempFolder folder;
+        const auto real = folder.path() / "synced" / "orvika.ini";
+        fs::create_directory(real.parent_path());
+        const auto link = folder.path() / "orvika.ini";
+        fs::create_symlink(real, link);
+        std::string out = "unchanged";
+        SettingsFile(link).load_setting("url", "url", " ", out);
+        CHECK(out == "unchanged"); // no file yet
+
+        SettingsFile(link).save_setting("url", "x", "url");
+
+        CHECK(fs::is_symlink(link));
+        CHECK(file_bytes(real) == "[url]\r\nurl=x\r\n");
+        CHECK(fs::status(real).permissions() == (fs::perms::owner_read | fs::perms::owner_write));
+    }
+
+    TEST_CASE("a save through a link to a read-only file fails and changes nothing")
+    {
+        const TempFolder folder;
+        const auto real = folder.path() / "real.ini";
+        put_file_bytes(real, "[url]\r\nurl=a\r\n");
+        fs::permissions(real, fs::perms::owner_read);
+        const auto link = folder.path() / "orvika.ini";
+        fs::create_symlink(real, link);
+
+        CHECK_THROWS_WITH_AS(SettingsFile(link).save_setting("url", "b", "url"),
+                             ("Unable to write to " + link.string()).c_str(), WriteError);
+        CHECK(file_bytes(real) == "[url]\r\nurl=a\r\n");
+        CHECK(fs::is_symlink(link));
     }
 
     TEST_CASE("the first save makes the file, and any folders it needs, for their owner only")

@@ -5,6 +5,7 @@
 #include "file_bytes.h"
 #include "temp_folder.h"
 
+#include <settings/core/ini_encoding.h>
 #include <settings/core/settings_file.h>
 
 #include <doctest/doctest.h>
@@ -15,8 +16,11 @@
 #include <windows.h>
 
 using orvika::settings::SettingsFile;
+using orvika::settings::test::file_bytes;
 using orvika::settings::test::put_file_bytes;
 using orvika::settings::test::TempFolder;
+using orvika::settings::test::utf16le;
+using namespace std::string_literals;
 
 namespace {
 
@@ -28,6 +32,7 @@ struct LookupCase final {
     const char* default_value;
     std::string ours;                // what our reader delivers
     const char* difference = nullptr; // why the system answers otherwise, for rows that differ on purpose
+    bool refused = false;            // our reader refuses the file, and the caller's variable stays unchanged
 };
 
 const std::string long_value(3000, 'v');
@@ -130,6 +135,38 @@ const LookupCase lookup_cases[] = {
     {"a UTF-8 byte-order mark before the first header", "\xEF\xBB\xBF[form1]\r\ntop=5\r\n", "form1", "top",
      "0", "0", "the file is code page 1251 without a byte-order mark; Wine recognises the mark and reads the "
      "file as UTF-8"},
+
+    // Files in UTF-16LE, which the system reads as UTF-16 and hands out in the ANSI code page, 1251.
+    {"a UTF-16LE file", utf16le(u"[login]\r\nlogin=\"Иван Ёж\"\r\n"), "login", "login", " ",
+     "\xC8\xE2\xE0\xED \xA8\xE6"},
+    {"Cyrillic names in capitals in a UTF-16LE file", utf16le(u"[ЛОГИН]\r\nИМЯ = 5\r\n"), "\xEB\xEE\xE3\xE8\xED",
+     "\xE8\xEC\xFF", " ", "5",
+     "Windows matches names without regard to case in every alphabet, as ours does for the letters of code page "
+     "1251; Wine's copy of the function folds only ASCII letters, in a file of either encoding"},
+    {"Cyrillic names spelt alike in a UTF-16LE file", utf16le(u"[логин]\r\nимя = 5\r\n"), "\xEB\xEE\xE3\xE8\xED",
+     "\xE8\xEC\xFF", " ", "5"},
+    {"a UTF-16LE file with LF line ends and a last line without one", utf16le(u"[form1]\ntop=7\nleft=8"), "form1",
+     "left", "0", "8"},
+    {"characters that code page 1251 cannot hold read as ?, a surrogate pair as two",
+     utf16le(u"[login]\r\nlogin=\u65E5\u672C \U0001F600 \u2116\u20AC\r\n"), "login", "login", " ", "?? ?? \xB9\x88"},
+    {"a letter with an accent in a UTF-16LE file", utf16le(u"[login]\r\nlogin=J\u00F6rg Jos\u00E9\r\n"), "login",
+     "login", " ", "J?rg Jos?",
+     "the system gives some characters outside the code page a look-alike (\u00F6 as o, \u00E9 as e); ours gives ? "
+     "for every one of them, so that a value read never passes for another, valid one"},
+    {"a NUL inside a value in a UTF-16LE file", utf16le(u"[form1]\r\nleft=ab\0cd\r\n"s), "form1", "left", " ",
+     "ab"},
+    {"a value of 3000 characters in a UTF-16LE file",
+     utf16le(u"[url]\r\nurl=" + std::u16string(3000, u'\u0436') + u"\r\n"), "url", "url", " ",
+     std::string(2047, '\xE6')},
+    {"a name with a character outside the code page in a UTF-16LE file", utf16le(u"[a]\r\nk\u00F6=1\r\n"), "a",
+     "k?", "0", "1",
+     "our rules look names up in the file's text as code page 1251 reads it, where \u00F6 is ?; the system "
+     "compares the names in UTF-16. The program's own names hold no ?"},
+    {"a file with the UTF-16BE mark", "\xFE\xFF\0[\0u\0r\0l\0]\0\r\0\n\0u\0r\0l\0=\0x\0\r\0\n"s, "url", "url",
+     " ", "unchanged",
+     "Wine reads a UTF-16BE file too; ours refuses it, and a save leaves it as it is, so that no file ever "
+     "holds two encodings",
+     true},
 };
 
 // What the system delivers for the look-up: GetPrivateProfileStringA fills
@@ -160,7 +197,12 @@ TEST_SUITE("private_profile_conformance")
                     put_file_bytes(file, *c.file);
 
                 std::string ours = "unchanged";
-                SettingsFile(file).load_setting(c.section, c.key, c.default_value, ours);
+                if (c.refused) {
+                    CHECK_THROWS_AS(SettingsFile(file).load_setting(c.section, c.key, c.default_value, ours),
+                                    orvika::settings::UnsupportedEncodingError);
+                } else {
+                    SettingsFile(file).load_setting(c.section, c.key, c.default_value, ours);
+                }
                 const auto theirs = system_lookup(file, c);
                 CAPTURE(theirs);
 
@@ -180,5 +222,34 @@ TEST_SUITE("private_profile_conformance")
                 CHECK(std::filesystem::exists(file) == c.file.has_value());
             }
         }
+    }
+
+    TEST_CASE("a UTF-16LE file stays UTF-16LE whichever side writes it, and each side reads what the other wrote")
+    {
+        const TempFolder folder;
+        const auto file = folder.path() / "orvika.ini";
+        const std::string comment = utf16le(u"; \u65E5\u672C \U0001F600\r\n");
+        put_file_bytes(file, comment + utf16le(u"[login]\r\nlogin=old\r\n").substr(2));
+        const SettingsFile ours(file);
+        const auto system_reads = [&](const char* section, const char* key) {
+            return system_lookup(file, LookupCase{"", "", section, key, "missing", ""});
+        };
+
+        ours.save_setting("login", "\xC8\xE2\xE0\xED", "login");
+        ours.save_setting("url", "https://orvika.example/?a=b", "url");
+        CHECK(system_reads("login", "login") == "\xC8\xE2\xE0\xED");
+        CHECK(system_reads("url", "url") == "https://orvika.example/?a=b");
+        CHECK(file_bytes(file)->starts_with(comment));
+
+        // The system's own write, through the A function, in code page 1251.
+        REQUIRE(::WritePrivateProfileStringA("form1", "top", "\xC6 47", file.string().c_str()));
+        ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.string().c_str());
+        std::string value;
+        ours.load_setting("form1", "top", " ", value);
+        CHECK(value == "\xC6 47");
+        ours.load_setting("login", "login", " ", value);
+        CHECK(value == "\xC8\xE2\xE0\xED");
+        CHECK(file_bytes(file)->starts_with(comment));
+        CHECK(orvika::settings::ini_encoding_of(*file_bytes(file)) == orvika::settings::IniEncoding::utf16le);
     }
 }
