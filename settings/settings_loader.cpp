@@ -109,6 +109,26 @@ void SettingsLoader::saveValue(const char* section, const std::string& value, co
     SettingsFile(m_locateFile()).save_setting(section, value, key);
 }
 
+// The notification watcher's options, section "watch", come after the sign-in options.
+void SettingsLoader::loadWatch()
+{
+    if (!m_controls.watch || !m_controls.watchMinutes)
+        return;
+    if (loadValue("watch", "on", "0") == "1")
+        m_controls.watch->setChecked(true);
+    // The field brings a number outside its range to the nearer bound.
+    if (const std::string minutes = loadValue("watch", "minutes", " "); !minutes.empty())
+        m_controls.watchMinutes->setValue(to_int(minutes));
+}
+
+void SettingsLoader::saveWatch()
+{
+    if (!m_controls.watch || !m_controls.watchMinutes)
+        return;
+    saveValue("watch", m_controls.watch->isChecked() ? "1" : "0", "on");
+    saveValue("watch", std::to_string(m_controls.watchMinutes->value()), "minutes");
+}
+
 void SettingsLoader::load()
 {
     QWidget& window = *m_controls.window;
