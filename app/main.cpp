@@ -4,6 +4,7 @@
 #include "program_parts.h"
 #include <browser/spelling.h>
 #include "ta_form1.h"
+#include <watcher/notification_watcher.h>
 
 #include <QApplication>
 #include <QIcon>
@@ -12,6 +13,7 @@
 #include <QWebEngineProfile>
 
 #include <exception>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -36,18 +38,35 @@ int main(int argc, char* argv[])
     // The profile outlives the window and every page in it.
 #ifdef ORVIKA_SAMPLE_BUILD
     // The sample build keeps its browser data beside itself, where the run script clears it
-    // for every run, and prints what it announces, so that a run without a display shows it.
+    // for every run, and prints what it announces and then what came in, so that a run without
+    // a display shows it.
     QWebEngineProfile profile(u"orvika-sample"_s);
     const QString sampleData = QCoreApplication::applicationDirPath() + u"/profile"_s;
     profile.setPersistentStoragePath(sampleData);
     profile.setCachePath(sampleData + u"/cache"_s);
-    orvika::app::setAnnouncementEcho([](const QString& title, const QString& text, const std::function<void()>&) {
-        QTextStream(stdout) << "Announced: " << title << ": " << text << Qt::endl;
-    });
+    bool announced = false;
+    orvika::app::setAnnouncementEcho(
+        [&announced](const QString& title, const QString& text, const std::function<void()>&) {
+            QTextStream(stdout) << "Announced: " << title << ": " << text << Qt::endl;
+            announced = true;
+        });
 #else
     QWebEngineProfile profile(u"orvika"_s);
 #endif
     TaForm1 form(QUrl(QStringLiteral(ORVIKA_HOME_URL)), &profile);
+#ifdef ORVIKA_SAMPLE_BUILD
+    // Once a check has announced something, what came in, newest first, as the menus list it.
+    const orvika::watcher::NotificationWatcher* watcher = form.parts().watcher();
+    QObject::connect(watcher, &orvika::watcher::NotificationWatcher::checkFinished, &form, [&announced, watcher] {
+        if (!std::exchange(announced, false))
+            return;
+        QTextStream out(stdout);
+        for (const orvika::watcher::ReceivedNotification& item : watcher->received()->all()) {
+            out << "Received: " << (item.read ? "read " : "unread ") << item.text << ' '
+                << item.address.toDisplayString() << Qt::endl;
+        }
+    });
+#endif
     form.show();
     return QApplication::exec();
 }

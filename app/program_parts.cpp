@@ -3,6 +3,7 @@
 #include "desktop_notifications.h"
 #include "error_box.h"
 #include "notice_text.h"
+#include "notices_menu.h"
 #include "permission_question.h"
 #include "tray_icon.h"
 
@@ -18,6 +19,7 @@
 #include <signin/step_timer.h>
 #include <watcher/notification_watcher.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QWebEngineProfile>
@@ -53,6 +55,7 @@ ProgramParts::ProgramParts(MainWindowHooks hooks, const QUrl& homeUrl, QWebEngin
     buildSignIn(homeUrl);
     buildBrowserHabits(profile);
     buildWatcher(profile);
+    buildNotices();
     buildOptions(std::move(settingsFile));
 }
 
@@ -127,13 +130,32 @@ void ProgramParts::buildWatcher(QWebEngineProfile* profile)
     setup.automaticSignIn = m_hooks.automaticSignIn;
     setup.lock = m_lock;
     setup.credentials = &m_credentials;
-    if (!profile->isOffTheRecord() && !profile->persistentStoragePath().isEmpty())
-        setup.seenFile = QDir(profile->persistentStoragePath()).filePath(u"orvika-seen-notifications.json"_s);
+    if (!profile->isOffTheRecord() && !profile->persistentStoragePath().isEmpty()) {
+        const QDir storage(profile->persistentStoragePath());
+        setup.seenFile = storage.filePath(u"orvika-seen-notifications.json"_s);
+        setup.receivedFile = storage.filePath(u"orvika-received-notifications.json"_s);
+    }
     m_watcher = new watcher::NotificationWatcher(std::move(setup), this);
 
     m_tray = new TrayIcon(this);
-    connect(m_watcher, &watcher::NotificationWatcher::unseenCountChanged, m_tray, &TrayIcon::setUnseen);
-    connect(m_tray, &TrayIcon::clicked, this, [this] { m_hooks.bringForward(false); });
+    connect(m_tray, &TrayIcon::clicked, this, [this] { m_hooks.bringForward(true); });
+}
+
+void ProgramParts::buildNotices()
+{
+    m_trayNotices = new NoticesMenu(m_watcher, NoticesMenu::Place::Tray, [] { QCoreApplication::quit(); }, this);
+    m_tray->setMenu(m_trayNotices->menu());
+    m_windowNotices = new NoticesMenu(m_watcher, NoticesMenu::Place::Window, {}, this);
+    if (m_hooks.setNoticesMenu)
+        m_hooks.setNoticesMenu(m_windowNotices->menu());
+    const auto showUnread = [this] {
+        const int unread = m_watcher->received()->unreadCount();
+        m_tray->setUnread(unread);
+        if (m_hooks.setNoticesCaption)
+            m_hooks.setNoticesCaption(noticesButtonCaption(unread));
+    };
+    connect(m_watcher->received(), &watcher::ReceivedNotifications::changed, this, showUnread);
+    showUnread();
 }
 
 void ProgramParts::buildOptions(settings::SettingsLoader::FileLocator settingsFile)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QMenu;
 class QWebEngineProfile;
 class QWidget;
 
@@ -33,6 +34,7 @@ class NotificationWatcher;
 namespace orvika::app {
 
 class DesktopNotifications;
+class NoticesMenu;
 class TrayIcon;
 
 // A second pair of eyes for every announcement the program puts on the desktop: the sample
@@ -58,13 +60,16 @@ struct MainWindowHooks
     std::function<bool()> watchOn;
     std::function<int()> watchMinutes;
     std::function<void(bool browserTab)> bringForward; // for the user's own clicks only
+    // The header's notification button: the menu it drops down, and its caption.
+    std::function<void(QMenu*)> setNoticesMenu;
+    std::function<void(const QString&)> setNoticesCaption;
     // The option controls and what a load or save asks of the window; the parts add the rest.
     settings::OptionsControls options;
 };
 
 // Owns and wires everything behind the main window: the credentials, the sign-in steps and
 // the link rewrite, the sign-in lock and the check for a rejected sign-in, the notification
-// watcher and the tray icon, the pane's store and browser habits, the site's and our own
+// watcher, what came in and its menus, the tray icon, the pane's store and browser habits, the site's and our own
 // desktop notifications, and the options file. The site rule is built here, once, and
 // handed down to every part that asks it.
 class ProgramParts final : public QObject
@@ -98,12 +103,15 @@ public:
     signin::SignInLock* lock() const { return m_lock; }
     watcher::NotificationWatcher* watcher() const { return m_watcher; }
     TrayIcon* tray() const { return m_tray; }
+    NoticesMenu* trayNotices() const { return m_trayNotices; }
+    NoticesMenu* windowNotices() const { return m_windowNotices; }
     DesktopNotifications* notifications() const { return m_notifications; }
 
 private:
     void buildSignIn(const QUrl& homeUrl);
     void buildBrowserHabits(QWebEngineProfile* profile);
     void buildWatcher(QWebEngineProfile* profile);
+    void buildNotices();
     void buildOptions(settings::SettingsLoader::FileLocator settingsFile);
     void announce(const QString& title, const QString& text, std::function<void()> onClick);
 
@@ -117,6 +125,8 @@ private:
     DesktopNotifications* m_notifications = nullptr;
     watcher::NotificationWatcher* m_watcher = nullptr;
     TrayIcon* m_tray = nullptr;
+    NoticesMenu* m_trayNotices = nullptr;
+    NoticesMenu* m_windowNotices = nullptr;
     std::unique_ptr<settings::SettingsLoader> m_options;
     bool m_optionsApplied = false;
 };

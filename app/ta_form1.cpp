@@ -267,6 +267,8 @@ void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator setting
     hooks.watchOn = [this] { return chbx_watch->isChecked(); };
     hooks.watchMinutes = [this] { return SpinEdit_watch->value(); };
     hooks.bringForward = [this](bool browserTab) { bringForward(browserTab); };
+    hooks.setNoticesMenu = [this](QMenu* menu) { btn_notices->setMenu(menu); };
+    hooks.setNoticesCaption = [this](const QString& caption) { btn_notices->setText(caption); };
 
     orvika::settings::OptionsControls& options = hooks.options;
     options.window = this;

@@ -14,7 +14,7 @@ TrayIcon::TrayIcon(QObject* parent)
     : QObject(parent)
     , m_base(QApplication::windowIcon())
 {
-    setUnseen(0);
+    setUnread(0);
     connect(&m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             emit clicked();
@@ -26,9 +26,9 @@ void TrayIcon::setWanted(bool wanted)
     m_icon.setVisible(wanted && QSystemTrayIcon::isSystemTrayAvailable());
 }
 
-void TrayIcon::setUnseen(int count)
+void TrayIcon::setUnread(int count)
 {
-    setToolTip(u"Новых уведомлений: %1"_s.arg(count));
+    setToolTip(u"Непрочитанных уведомлений: %1"_s.arg(count));
     m_icon.setIcon(withCount(m_base, count));
 }
 

@@ -7,7 +7,8 @@
 namespace orvika::app {
 
 // The program's icon in the desktop's tray, where there is one: it shows how many
-// notifications are waiting for the user, and a click on it brings the window forward.
+// notifications the user has not read, on the icon and in its tooltip; a click on it brings
+// the window forward, and its menu lists what came in.
 class TrayIcon final : public QObject
 {
     Q_OBJECT
@@ -18,10 +19,14 @@ public:
 
     // Shown only while wanted and where the desktop has a tray.
     void setWanted(bool wanted);
-    void setUnseen(int count);
+    void setUnread(int count);
+    // The menu stays its giver's.
+    void setMenu(QMenu* menu) { m_icon.setContextMenu(menu); }
 
     bool isShown() const { return m_icon.isVisible(); }
     QString toolTip() const { return m_icon.toolTip(); }
+    QIcon icon() const { return m_icon.icon(); }
+    QMenu* menu() const { return m_icon.contextMenu(); }
 
 signals:
     void clicked();

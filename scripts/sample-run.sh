@@ -4,8 +4,8 @@
 # and password and has automatic sign-in and the notification watcher on. The sample site
 # adds a notification after the program's first look at the notification page, so the
 # watcher's first check announces it. Without a display it runs under Xvfb, waits for the
-# run to end, saves a screenshot of the window and prints what the site received and what
-# the program announced.
+# run to end, saves a screenshot of the window and prints what the site received, what the
+# program announced and the notifications it now lists, read or not.
 # Usage: scripts/sample-run.sh BUILD_DIR
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -59,8 +59,9 @@ until grep -q '^GET /rewritten' "$log"; do
     sleep 0.2
 done
 
-# The watcher's first check follows the end of the sign-in.
-until grep -q '^Announced:' "$announced"; do
+# The watcher's first check follows the end of the sign-in; the list of what came in follows
+# its announcement.
+until grep -q '^Received:' "$announced"; do
     kill -0 "$program_pid" 2>/dev/null || { echo "The program ended before it announced anything." >&2; exit 1; }
     (( SECONDS < deadline )) || { echo "Nothing was announced within 90 s." >&2; exit 1; }
     sleep 0.2
@@ -73,5 +74,7 @@ import -window root -crop 1253x874+15+47 "$sample/screenshot.png"
 echo "What the sample site received:"
 tail -n +2 "$log" | grep -v '^GET /\(style.css\|favicon.ico\|loaded\)'
 echo "What the program announced on the desktop:"
-cat "$announced"
+grep '^Announced:' "$announced"
+echo "What came in, newest first:"
+grep '^Received:' "$announced"
 echo "Screenshot of the window: $sample/screenshot.png"

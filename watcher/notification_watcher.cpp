@@ -17,6 +17,7 @@ NotificationWatcher::NotificationWatcher(WatcherSetup setup, QObject* parent)
     : QObject(parent)
     , m_setup(std::move(setup))
     , m_seen(m_setup.seenFile)
+    , m_received(new ReceivedNotifications(m_setup.receivedFile, this))
 {
     signin::SignInLock* lock = m_setup.lock;
     const std::function<bool()> automatic = m_setup.automaticSignIn;
@@ -41,7 +42,7 @@ void NotificationWatcher::configure(bool on, std::chrono::milliseconds interval)
     const bool first = !m_configured;
     m_configured = true;
     if (!on) {
-        m_on = false;
+        setOn(false);
         m_due = false;
         m_next.stop();
         m_settle.stop();
@@ -50,7 +51,7 @@ void NotificationWatcher::configure(bool on, std::chrono::milliseconds interval)
     }
     const bool turnedOn = !m_on;
     const bool changed = interval != m_interval;
-    m_on = true;
+    setOn(true);
     m_interval = interval;
     if (turnedOn || changed)
         m_wait = interval;
@@ -61,6 +62,36 @@ void NotificationWatcher::configure(bool on, std::chrono::milliseconds interval)
     }
     if (turnedOn || (changed && m_next.isActive()))
         m_next.start(m_wait);
+}
+
+void NotificationWatcher::setOn(bool on)
+{
+    if (on == m_on)
+        return;
+    m_on = on;
+    emit switchedOn(on);
+}
+
+void NotificationWatcher::checkNow()
+{
+    if (!m_on || m_check->isRunning())
+        return;
+    // The check replaces the one that was due; the next follows at the wait after it.
+    m_next.stop();
+    onDue();
+}
+
+void NotificationWatcher::open(const QUrl& address)
+{
+    m_received->markRead({address});
+    if (m_setup.openInPane)
+        m_setup.openInPane(address);
+}
+
+void NotificationWatcher::openNotificationPage()
+{
+    if (m_setup.openInPane)
+        m_setup.openInPane(m_setup.notificationPage);
 }
 
 bool NotificationWatcher::chainRunning() const
@@ -113,26 +144,18 @@ void NotificationWatcher::onCheckFinished(const NotificationCheck::Result& resul
     }
     if (result.listed) {
         QList<NotificationLink> fresh;
-        QList<QUrl> listed;
         for (const NotificationLink& link : result.links) {
-            listed.append(link.address);
             const bool repeated = std::any_of(fresh.cbegin(), fresh.cend(),
                                               [&link](const NotificationLink& f) { return f.address == link.address; });
             if (!repeated && !m_seen.contains(link.address))
                 fresh.append(link);
-        }
-        // What left the page is no longer waiting for the user.
-        QList<QUrl> unseen;
-        for (const QUrl& address : std::as_const(m_unseen)) {
-            if (listed.contains(address))
-                unseen.append(address);
         }
         QList<QUrl> freshAddresses;
         for (const NotificationLink& link : std::as_const(fresh))
             freshAddresses.append(link.address);
         announce(fresh);
         m_seen.markSeen(freshAddresses);
-        setUnseen(unseen + freshAddresses);
+        m_received->learn(fresh);
     }
     m_next.start(m_wait);
     emit checkFinished(result.ok);
@@ -147,14 +170,10 @@ void NotificationWatcher::announce(const QList<NotificationLink>& links)
         return [self, address, all] {
             if (!self)
                 return;
-            QList<QUrl> unseen = self->m_unseen;
             if (all)
-                unseen.clear();
+                self->openNotificationPage();
             else
-                unseen.removeAll(address);
-            self->setUnseen(unseen);
-            if (self->m_setup.openInPane)
-                self->m_setup.openInPane(address);
+                self->open(address);
         };
     };
     const qsizetype single = std::min<qsizetype>(links.size(), kSingleAnnouncements);
@@ -184,17 +203,10 @@ void NotificationWatcher::onPaneLoaded(bool ok)
         for (const NotificationLink& link : listing.links)
             addresses.append(link.address);
         m_seen.markSeen(addresses);
-        // The user has the notification page in front of them.
-        setUnseen({});
+        // The user has the notification page in front of them: what it lists came in, and
+        // has been read.
+        m_received->learn(listing.links, ReceivedNotifications::Reading::InFrontOf);
     });
-}
-
-void NotificationWatcher::setUnseen(QList<QUrl> unseen)
-{
-    if (unseen == m_unseen)
-        return;
-    m_unseen = std::move(unseen);
-    emit unseenCountChanged(int(m_unseen.size()));
 }
 
 } // namespace orvika::watcher

@@ -2,6 +2,7 @@
 
 #include "notification_check.h"
 #include "notification_links.h"
+#include "received_notifications.h"
 #include "seen_notifications.h"
 
 #include <QElapsedTimer>
@@ -43,6 +44,7 @@ struct WatcherSetup
     signin::SignInLock* lock = nullptr;
     const signin::Credentials* credentials = nullptr; // what a check signs in again with
     QString seenFile;                             // empty: remembered for this run only
+    QString receivedFile;                         // the same for what came in
 };
 
 // Looks at the site's notification page in the background at an interval and tells the user
@@ -68,12 +70,20 @@ public:
     bool isOn() const { return m_on; }
     // How long after the last check the next one comes (the interval, or longer after failures).
     std::chrono::milliseconds currentWait() const { return m_wait; }
-    // Notifications announced that the user has not opened or seen in the pane yet.
-    qsizetype unseenCount() const { return m_unseen.size(); }
     NotificationCheck* check() const { return m_check; }
+    // What came in: the notifications announced or shown in the pane, read or not.
+    ReceivedNotifications* received() const { return m_received; }
+
+    // The user asks for one notification: it counts as read and opens in the pane.
+    void open(const QUrl& address);
+    // The user asks for the notification page, which marks what it lists as read once shown.
+    void openNotificationPage();
+    // The user asks for a check now rather than at the interval; it still waits for the
+    // sign-in chain. Nothing happens while the watcher is off or a check is under way.
+    void checkNow();
 
 signals:
-    void unseenCountChanged(int count);
+    void switchedOn(bool on);
     void checkFinished(bool ok);
 
 private:
@@ -84,12 +94,12 @@ private:
     void onCheckFinished(const NotificationCheck::Result& result);
     void announce(const QList<NotificationLink>& links);
     void onPaneLoaded(bool ok);
-    void setUnseen(QList<QUrl> unseen);
+    void setOn(bool on);
 
     WatcherSetup m_setup;
     NotificationCheck* m_check;
     SeenNotifications m_seen;
-    QList<QUrl> m_unseen;
+    ReceivedNotifications* m_received;
     QTimer m_next;
     QTimer m_settle;
     QElapsedTimer m_lastChainChange;

@@ -259,13 +259,14 @@ private slots:
                  QStringList({u"BitBtn2"_s, u"BitBtn4"_s, u"BitBtn3"_s, u"BitBtn5"_s, u"btn_patch"_s, u"wb"_s}));
     }
 
-    void trayIcon_tellsHowManyNotificationsWait()
+    void trayIcon_tellsHowManyNotificationsAreUnread()
     {
         TaForm1* form = freshForm();
         orvika::app::TrayIcon* tray = form->parts().tray();
-        QCOMPARE(tray->toolTip(), u"Новых уведомлений: 0"_s);
-        emit form->parts().watcher()->unseenCountChanged(3);
-        QCOMPARE(tray->toolTip(), u"Новых уведомлений: 3"_s);
+        QCOMPARE(tray->toolTip(), u"Непрочитанных уведомлений: 0"_s);
+        form->parts().watcher()->received()->learn(
+            {{QUrl(u"http://127.0.0.1:9/job/1"_s), u"один"_s}, {QUrl(u"http://127.0.0.1:9/job/2"_s), u"два"_s}});
+        QCOMPARE(tray->toolTip(), u"Непрочитанных уведомлений: 2"_s);
         QVERIFY(!tray->isShown()); // the watcher is off
     }
 

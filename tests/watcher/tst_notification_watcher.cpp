@@ -95,6 +95,7 @@ class NotificationWatcherTest final : public QObject
         setup.lock = m_lock.get();
         setup.credentials = &m_credentials;
         setup.seenFile = QDir(m_profile->persistentStoragePath()).filePath(u"seen-notifications.json"_s);
+        setup.receivedFile = QDir(m_profile->persistentStoragePath()).filePath(u"received-notifications.json"_s);
         m_watcher = std::make_unique<NotificationWatcher>(std::move(setup));
         m_watcher->configure(on, interval);
         return m_watcher.get();
@@ -108,6 +109,8 @@ class NotificationWatcherTest final : public QObject
             return false;
         return finished.constFirst().constFirst().toBool();
     }
+
+    int unread() const { return m_watcher->received()->unreadCount(); }
 
     QStringList texts() const
     {
@@ -141,7 +144,7 @@ private slots:
         QDir(m_profileFolder.filePath(u"profile"_s)).removeRecursively();
     }
 
-    void newNotification_isAnnouncedOnce_acrossARestartToo()
+    void newNotification_isAnnouncedOnce_andKeptInTheReceivedList_acrossARestartToo()
     {
         m_exchange->addNotification(u"/job/1"_s, u"Заказчик ответил"_s);
         startWatcher();
@@ -149,7 +152,7 @@ private slots:
         QCOMPARE(m_exchange->signInsReceived(), 1); // the first check signed in by itself
         QCOMPARE(texts(), QStringList{u"Заказчик ответил"_s});
         QCOMPARE(m_announced.constFirst().title, u"orvika"_s);
-        QCOMPARE(m_watcher->unseenCount(), 1);
+        QCOMPARE(unread(), 1);
 
         QVERIFY(nextCheck());
         m_exchange->addNotification(u"/job/2"_s, u"Новое сообщение"_s);
@@ -157,17 +160,32 @@ private slots:
         QCOMPARE(texts(), (QStringList{u"Заказчик ответил"_s, u"Новое сообщение"_s}));
 
         // A click opens the link in the pane, and it is no longer waiting for the user.
+        QCOMPARE(unread(), 2);
         m_announced.constLast().onClick();
         QCOMPARE(m_opened, QList<QUrl>{m_site->url(u"/job/2"_s)});
-        QCOMPARE(m_watcher->unseenCount(), 1);
+        QCOMPARE(unread(), 1);
+        const QList<orvika::watcher::ReceivedNotification> received = m_watcher->received()->all();
+        QCOMPARE(received.size(), 2);
+        QCOMPARE(received.at(0).address, m_site->url(u"/job/2"_s));
+        QCOMPARE(received.at(0).text, u"Новое сообщение"_s);
+        QVERIFY(received.at(0).read);
+        QVERIFY(!received.at(1).read);
 
-        // The program starts again on the same profile folder: nothing is new.
+        // The program starts again on the same profile folder: nothing is new, and what came
+        // in is still there, read or not.
         m_announced.clear();
         openProfile();
         startWatcher();
+        QCOMPARE(m_watcher->received()->all(), received);
         QVERIFY(nextCheck());
         QVERIFY(nextCheck());
         QCOMPARE(texts(), QStringList());
+        QCOMPARE(m_watcher->received()->all(), received);
+
+        // Opening one from the program marks it read.
+        m_watcher->open(m_site->url(u"/job/1"_s));
+        QCOMPARE(m_opened.constLast(), m_site->url(u"/job/1"_s));
+        QCOMPARE(unread(), 0);
     }
 
     void manyNewNotifications_fiveAnnouncedThenOneForTheRest()
@@ -178,12 +196,19 @@ private slots:
         QVERIFY(nextCheck());
         QCOMPARE(texts(), (QStringList{u"Уведомление 1"_s, u"Уведомление 2"_s, u"Уведомление 3"_s,
                                        u"Уведомление 4"_s, u"Уведомление 5"_s, u"И ещё 3 новых уведомлений"_s}));
-        QCOMPARE(m_watcher->unseenCount(), 8);
+        QCOMPARE(unread(), 8);
         m_announced.constLast().onClick(); // the rest are on the notification page
         QCOMPARE(m_opened, QList<QUrl>{m_site->url(u"/notification/"_s)});
-        QCOMPARE(m_watcher->unseenCount(), 0);
+        QCOMPARE(unread(), 8);
         QVERIFY(nextCheck());
         QCOMPARE(m_announced.size(), 6);
+
+        // Once the pane shows the page (the pane shares the check's session), all eight are read.
+        QSignalSpy changed(m_watcher->received(), &orvika::watcher::ReceivedNotifications::changed);
+        QVERIFY(orvika::testing::loadAndWait(*m_pane, m_site->url(u"/notification/"_s)));
+        QVERIFY(changed.wait(orvika::testing::kPageTimeoutMs));
+        QCOMPARE(unread(), 0);
+        QCOMPARE(m_watcher->received()->all().size(), 8);
     }
 
     void notificationsSeenInThePane_areNeverAnnounced()
@@ -201,13 +226,15 @@ private slots:
         m_exchange->addNotification(u"/job/3"_s, u"третье"_s);
         QVERIFY(nextCheck());
         QCOMPARE(texts(), QStringList{u"третье"_s});
-        QCOMPARE(m_watcher->unseenCount(), 1);
+        // What the pane showed came in too, read.
+        QCOMPARE(m_watcher->received()->all().size(), 3);
+        QCOMPARE(unread(), 1);
 
         // Opening the notification page in the pane shows the user everything there.
-        QSignalSpy unseen(m_watcher.get(), &NotificationWatcher::unseenCountChanged);
+        QSignalSpy changed(m_watcher->received(), &orvika::watcher::ReceivedNotifications::changed);
         QVERIFY(orvika::testing::loadAndWait(*m_pane, m_site->url(u"/notification/?page=1"_s)));
-        QVERIFY(unseen.wait(orvika::testing::kPageTimeoutMs));
-        QCOMPARE(m_watcher->unseenCount(), 0);
+        QVERIFY(changed.wait(orvika::testing::kPageTimeoutMs));
+        QCOMPARE(unread(), 0);
     }
 
     void seenList_isReadUpToOneMebibyte_setAsideBeyond_andWrittenForTheUserAlone_data()
