@@ -215,6 +215,7 @@ void TaForm1::buildOptionsTab()
     SpinEdit3 = delayField(grp8, u"SpinEdit3"_s, {144, 88, 81, 22});
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { run(&TaForm1::BitBtn1Click); });
+    connect(e_url, &QLineEdit::returnPressed, this, [this] { run(&TaForm1::e_urlReturnPressed); });
 }
 
 void TaForm1::buildWatchOptions()
@@ -273,7 +274,11 @@ void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator setting
     options.delayFields = {Spinedit1, SpinEdit2, SpinEdit3};
     options.watch = chbx_watch;
     options.watchMinutes = SpinEdit_watch;
-    options.pressOpenSite = [this] { BitBtn2Click(); };
+    options.pressOpenSite = [this] {
+        BitBtn2Click();
+        // The sign-in the program starts by itself shows itself: the pane's tab comes forward.
+        PageControl1->setCurrentWidget(TabSheet1);
+    };
     options.confirmSaved = [this] { orvika::app::showMessageBox(this, u"Записано"_s); };
 
     m_parts = new orvika::app::ProgramParts(std::move(hooks), m_homeUrl, profile, std::move(settingsFile), this);
@@ -438,4 +443,11 @@ void TaForm1::Timer_patchTimer()
 void TaForm1::btn_patchClick()
 {
     m_parts->linkRetargeting()->retargetLinks();
+}
+
+void TaForm1::e_urlReturnPressed()
+{
+    // Only opens the address: the sign-in is "Сайт"'s, and nothing is saved.
+    m_parts->signIn()->openSiteAddress();
+    PageControl1->setCurrentWidget(TabSheet1);
 }

@@ -112,6 +112,7 @@ public:
     void BitBtn3Click();
     void BitBtn5Click();
     void btn_patchClick();
+    void e_urlReturnPressed();
     void wbEnter();
     void Timer_vhodTimer();
     void Timer_loginTimer();
