@@ -15,12 +15,15 @@
 #include <signin/step_timer.h>
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -297,6 +300,14 @@ void TaForm1::bringForward(bool browserTab)
         PageControl1->setCurrentWidget(TabSheet1);
 }
 
+bool TaForm1::exitProgram()
+{
+    if (!close())
+        return false;
+    QCoreApplication::quit();
+    return true;
+}
+
 void TaForm1::setFocusOrder()
 {
     const auto chain = [](std::initializer_list<QWidget*> widgets) {
@@ -358,6 +369,19 @@ void TaForm1::changeEvent(QEvent* event)
             *this, static_cast<QWindowStateChangeEvent*>(event)->oldState(), m_takenDown);
 }
 
+void TaForm1::closeEvent(QCloseEvent* event)
+{
+    // A second close while the question is open (the tray's "Выход", say) waits for its answer.
+    if (m_closing) {
+        event->ignore();
+        return;
+    }
+    const QScopedValueRollback closing(m_closing, true);
+    bool CanClose = true;
+    FormCloseQuery(CanClose);
+    event->setAccepted(CanClose);
+}
+
 bool TaForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
 {
     if (orvika::app::minimize_rule::handleNativeEvent(eventType, message, *this, m_takenDown)) {
@@ -378,6 +402,11 @@ void TaForm1::FormResize()
     // frame that changed without a resize.
     m_resizedForFrame = frameMargins();
     wb->resize(orvika::app::paneSizeFor(size().grownBy(m_resizedForFrame), grp1->height()));
+}
+
+void TaForm1::FormCloseQuery(bool& CanClose)
+{
+    CanClose = m_parts->mayClose();
 }
 
 void TaForm1::my_initial()
