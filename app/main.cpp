@@ -3,6 +3,8 @@
 #include "error_box.h"
 #include "program_parts.h"
 #include <browser/spelling.h>
+#include <settings/core/settings_file.h>
+#include "single_instance.h"
 #include "ta_form1.h"
 
 #include <QApplication>
@@ -23,6 +25,21 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"orvika"_s);
     QApplication::setWindowIcon(QIcon(u":/orvika/orvika.png"_s));
+
+    // Before the engine starts, so that a second start ends at once.
+    using orvika::app::SingleInstance;
+    SingleInstance instance(orvika::settings::settings_file_path());
+    switch (instance.start()) {
+    case SingleInstance::Start::OnlyCopy:
+        break;
+    case SingleInstance::Start::RunningCopyAsked:
+        return 0;
+    case SingleInstance::Start::RunningCopySilent:
+        QMessageBox::critical(nullptr, orvika::app::kApplicationTitle,
+                              orvika::app::errorBoxText(
+                                  u"Другая копия программы уже работает с этим файлом настроек и не отвечает"_s));
+        return 1;
+    }
 
     try {
         orvika::browser::ensureBrowserEngineAvailable();
@@ -48,6 +65,9 @@ int main(int argc, char* argv[])
     QWebEngineProfile profile(u"orvika"_s);
 #endif
     TaForm1 form(QUrl(QStringLiteral(ORVIKA_HOME_URL)), &profile);
+    // A later start of the program shows this window as it was, with its tab.
+    QObject::connect(&instance, &SingleInstance::comeForwardAsked, &form, [&form] { form.bringForward(false); });
     form.show();
+    instance.answerRequests();
     return QApplication::exec();
 }
