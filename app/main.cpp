@@ -3,6 +3,8 @@
 #include "error_box.h"
 #include "program_parts.h"
 #include <browser/spelling.h>
+#include <settings/core/settings_file.h>
+#include "single_instance.h"
 #include "ta_form1.h"
 #include <watcher/notification_watcher.h>
 
@@ -25,6 +27,21 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"orvika"_s);
     QApplication::setWindowIcon(QIcon(u":/orvika/orvika.png"_s));
+
+    // Before the engine starts, so that a second start ends at once.
+    using orvika::app::SingleInstance;
+    SingleInstance instance(orvika::settings::settings_file_path());
+    switch (instance.start()) {
+    case SingleInstance::Start::OnlyCopy:
+        break;
+    case SingleInstance::Start::RunningCopyAsked:
+        return 0;
+    case SingleInstance::Start::RunningCopySilent:
+        QMessageBox::critical(nullptr, orvika::app::kApplicationTitle,
+                              orvika::app::errorBoxText(
+                                  u"Другая копия программы уже работает с этим файлом настроек и не отвечает"_s));
+        return 1;
+    }
 
     try {
         orvika::browser::ensureBrowserEngineAvailable();
@@ -54,6 +71,8 @@ int main(int argc, char* argv[])
     QWebEngineProfile profile(u"orvika"_s);
 #endif
     TaForm1 form(QUrl(QStringLiteral(ORVIKA_HOME_URL)), &profile);
+    // A later start of the program shows this window as it was, with its tab.
+    QObject::connect(&instance, &SingleInstance::comeForwardAsked, &form, [&form] { form.bringForward(false); });
 #ifdef ORVIKA_SAMPLE_BUILD
     // Once a check has announced something, what came in, newest first, as the menus list it.
     const orvika::watcher::NotificationWatcher* watcher = form.parts().watcher();
@@ -68,5 +87,6 @@ int main(int argc, char* argv[])
     });
 #endif
     form.show();
+    instance.answerRequests();
     return QApplication::exec();
 }

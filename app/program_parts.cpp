@@ -1,5 +1,6 @@
 #include "program_parts.h"
 
+#include "close_question.h"
 #include "desktop_notifications.h"
 #include "error_box.h"
 #include "notice_text.h"
@@ -22,6 +23,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QWebEngineProfile>
 
 #include <array>
@@ -143,7 +146,8 @@ void ProgramParts::buildWatcher(QWebEngineProfile* profile)
 
 void ProgramParts::buildNotices()
 {
-    m_trayNotices = new NoticesMenu(m_watcher, NoticesMenu::Place::Tray, [] { QCoreApplication::quit(); }, this);
+    m_trayNotices = new NoticesMenu(
+        m_watcher, NoticesMenu::Place::Tray, [this] { if (m_hooks.exitProgram) m_hooks.exitProgram(); }, this);
     m_tray->setMenu(m_trayNotices->menu());
     m_windowNotices = new NoticesMenu(m_watcher, NoticesMenu::Place::Window, {}, this);
     if (m_hooks.setNoticesMenu)
@@ -168,12 +172,23 @@ void ProgramParts::buildOptions(settings::SettingsLoader::FileLocator settingsFi
         timers.at(std::size_t(step))->setDelay(delay);
     };
     options.siteAddressChanged = [this](const QString& address) { m_signIn->setSiteAddress(address); };
-    options.saved = [this] { applyWatchOptions(); };
+    options.saved = [this] {
+        m_loadedOrSaved.take(m_hooks.options);
+        applyWatchOptions();
+    };
+    // The save that closing the window asks for confirms nothing: the window goes.
+    options.confirmSaved = [this, confirm = std::move(options.confirmSaved)] {
+        if (m_confirmSaves)
+            confirm();
+    };
     m_options = std::make_unique<settings::SettingsLoader>(std::move(options), std::move(settingsFile));
 }
 
 void ProgramParts::loadOptions()
 {
+    // What the fields show once loading ends, also when an error ended it early, is what
+    // closing the window compares with.
+    const auto remember = qScopeGuard([this] { m_loadedOrSaved.take(m_hooks.options); });
     m_options->load();
 }
 
@@ -191,6 +206,32 @@ void ProgramParts::applyWatchOptions()
     if (m_optionsApplied)
         m_lock->credentialsSaved(m_credentials.cur_login, m_credentials.cur_passwd);
     m_optionsApplied = true;
+}
+
+bool ProgramParts::mayClose()
+{
+    if (!m_loadedOrSaved.changedSince(m_hooks.options))
+        return true;
+    switch (askToSaveOptions(m_hooks.window)) {
+    case CloseAnswer::Save:
+        return saveBeforeClosing();
+    case CloseAnswer::DontSave:
+        return true;
+    case CloseAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool ProgramParts::saveBeforeClosing()
+{
+    const QScopedValueRollback quietly(m_confirmSaves, false);
+    bool saved = false;
+    runReportingErrors(m_hooks.window, [this, &saved] {
+        m_options->save();
+        saved = true;
+    });
+    return saved;
 }
 
 void ProgramParts::enterPane()

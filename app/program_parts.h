@@ -1,6 +1,7 @@
 #pragma once
 
 #include <browser/site_predicate.h>
+#include <settings/options_snapshot.h>
 #include <settings/settings_loader.h>
 #include <signin/credentials.h>
 
@@ -60,6 +61,7 @@ struct MainWindowHooks
     std::function<bool()> watchOn;
     std::function<int()> watchMinutes;
     std::function<void(bool browserTab)> bringForward; // for the user's own clicks only
+    std::function<void()> exitProgram;                 // the tray's "Выход": closes as the window does, then ends
     // The header's notification button: the menu it drops down, and its caption.
     std::function<void(QMenu*)> setNoticesMenu;
     std::function<void(const QString&)> setNoticesCaption;
@@ -88,6 +90,10 @@ public:
     // The options as the window shows them now take effect: at start-up once they are
     // loaded, then after every save.
     void applyWatchOptions();
+    // The window is about to close. With options changed since they were last loaded or
+    // saved, the user says whether to save them first (without the "Записано" box) or to stay;
+    // false keeps the window open, as does a save that fails (after its error box).
+    bool mayClose();
 
     // The user entered the pane: the site's sign-in form is submitted, unless the site has
     // turned a sign-in down and the user has not asked for another since.
@@ -114,6 +120,7 @@ private:
     void buildNotices();
     void buildOptions(settings::SettingsLoader::FileLocator settingsFile);
     void announce(const QString& title, const QString& text, std::function<void()> onClick);
+    bool saveBeforeClosing();
 
     MainWindowHooks m_hooks;
     signin::Credentials m_credentials;
@@ -129,6 +136,8 @@ private:
     NoticesMenu* m_windowNotices = nullptr;
     std::unique_ptr<settings::SettingsLoader> m_options;
     bool m_optionsApplied = false;
+    settings::OptionsSnapshot m_loadedOrSaved;
+    bool m_confirmSaves = true;
 };
 
 } // namespace orvika::app

@@ -16,12 +16,15 @@
 #include <signin/step_timer.h>
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -219,6 +222,7 @@ void TaForm1::buildOptionsTab()
     SpinEdit3 = delayField(grp8, u"SpinEdit3"_s, {144, 88, 81, 22});
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { run(&TaForm1::BitBtn1Click); });
+    connect(e_url, &QLineEdit::returnPressed, this, [this] { run(&TaForm1::e_urlReturnPressed); });
 }
 
 void TaForm1::buildWatchOptions()
@@ -267,6 +271,7 @@ void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator setting
     hooks.watchOn = [this] { return chbx_watch->isChecked(); };
     hooks.watchMinutes = [this] { return SpinEdit_watch->value(); };
     hooks.bringForward = [this](bool browserTab) { bringForward(browserTab); };
+    hooks.exitProgram = [this] { exitProgram(); };
     hooks.setNoticesMenu = [this](QMenu* menu) { btn_notices->setMenu(menu); };
     hooks.setNoticesCaption = [this](const QString& caption) { btn_notices->setText(caption); };
 
@@ -280,7 +285,11 @@ void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator setting
     options.delayFields = {Spinedit1, SpinEdit2, SpinEdit3};
     options.watch = chbx_watch;
     options.watchMinutes = SpinEdit_watch;
-    options.pressOpenSite = [this] { BitBtn2Click(); };
+    options.pressOpenSite = [this] {
+        BitBtn2Click();
+        // The sign-in the program starts by itself shows itself: the pane's tab comes forward.
+        PageControl1->setCurrentWidget(TabSheet1);
+    };
     options.confirmSaved = [this] { orvika::app::showMessageBox(this, u"Записано"_s); };
 
     m_parts = new orvika::app::ProgramParts(std::move(hooks), m_homeUrl, profile, std::move(settingsFile), this);
@@ -297,6 +306,14 @@ void TaForm1::bringForward(bool browserTab)
     activateWindow();
     if (browserTab)
         PageControl1->setCurrentWidget(TabSheet1);
+}
+
+bool TaForm1::exitProgram()
+{
+    if (!close())
+        return false;
+    QCoreApplication::quit();
+    return true;
 }
 
 void TaForm1::setFocusOrder()
@@ -359,6 +376,19 @@ void TaForm1::changeEvent(QEvent* event)
             *this, static_cast<QWindowStateChangeEvent*>(event)->oldState(), m_takenDown);
 }
 
+void TaForm1::closeEvent(QCloseEvent* event)
+{
+    // A second close while the question is open (the tray's "Выход", say) waits for its answer.
+    if (m_closing) {
+        event->ignore();
+        return;
+    }
+    const QScopedValueRollback closing(m_closing, true);
+    bool CanClose = true;
+    FormCloseQuery(CanClose);
+    event->setAccepted(CanClose);
+}
+
 bool TaForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
 {
     if (orvika::app::minimize_rule::handleNativeEvent(eventType, message, *this, m_takenDown)) {
@@ -379,6 +409,11 @@ void TaForm1::FormResize()
     // frame that changed without a resize.
     m_resizedForFrame = frameMargins();
     wb->resize(orvika::app::paneSizeFor(size().grownBy(m_resizedForFrame), grp1->height()));
+}
+
+void TaForm1::FormCloseQuery(bool& CanClose)
+{
+    CanClose = m_parts->mayClose();
 }
 
 void TaForm1::my_initial()
@@ -444,4 +479,11 @@ void TaForm1::Timer_patchTimer()
 void TaForm1::btn_patchClick()
 {
     m_parts->linkRetargeting()->retargetLinks();
+}
+
+void TaForm1::e_urlReturnPressed()
+{
+    // Only opens the address: the sign-in is "Сайт"'s, and nothing is saved.
+    m_parts->signIn()->openSiteAddress();
+    PageControl1->setCurrentWidget(TabSheet1);
 }

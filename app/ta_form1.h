@@ -56,6 +56,10 @@ public:
     // Restores, raises and activates the window; with `browserTab`, puts the pane's tab in
     // front. Only for a user's own click (on a desktop notification, on the tray icon).
     void bringForward(bool browserTab);
+    // What "Выход" in the tray menu runs: the window closes the way the user closes it,
+    // question included, and then the program ends, also when the window was hidden to the
+    // tray. False when the user kept the window.
+    bool exitProgram();
 
     QTabWidget* PageControl1 = nullptr;
 
@@ -106,6 +110,7 @@ public:
     // Event handlers.
     void FormCreate();
     void FormResize();
+    void FormCloseQuery(bool& CanClose);
     void my_initial();
     void BitBtn1Click();
     void BitBtn2Click();
@@ -113,6 +118,7 @@ public:
     void BitBtn3Click();
     void BitBtn5Click();
     void btn_patchClick();
+    void e_urlReturnPressed();
     void wbEnter();
     void Timer_vhodTimer();
     void Timer_loginTimer();
@@ -124,6 +130,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -145,6 +152,7 @@ private:
     orvika::app::ProgramParts* m_parts = nullptr;
     orvika::app::WindowPlacement* m_placement = nullptr;
     bool m_outerSizeSettled = false;
+    bool m_closing = false; // the close question is open
     QMargins m_resizedForFrame; // the frame the pane was last sized for
     orvika::app::minimize_rule::WindowsTakenDown m_takenDown;
 };

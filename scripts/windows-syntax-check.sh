@@ -56,7 +56,7 @@ flags+=(-isystem "$qt" -DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -DQT_NETWORK_
 flags+=(-DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -DQT_NO_NARROWING_CONVERSIONS_IN_CONNECT
         -DQT_NO_URL_CAST_FROM_STRING -DQT_USE_QSTRINGBUILDER)
 flags+=("-DORVIKA_HOME_URL=\"$home_url\"" "-DORVIKA_SITE_FIXTURES=\"$root/tests/site/fixtures\""
-        "-DORVIKA_TEST_DATA=\"$root/tests/browser/data\"")
+        "-DORVIKA_TEST_DATA=\"$root/tests/browser/data\"" "-DORVIKA_SAMPLE_PROGRAM=\"orvika.exe\"")
 flags+=(-I. -Itests/site -Itests/support -I"$stubs")
 
 echo "== Windows compile-only pass: ${#sources[@]} files with $(basename "$cxx")"

@@ -39,14 +39,19 @@ bool SignInSequence::isAutomatic() const
 
 void SignInSequence::openSite()
 {
+    openSiteAddress();
+    if (isAutomatic())
+        m_setup.entryLinkTimer->arm();
+    m_setup.enableStep(0);
+}
+
+void SignInSequence::openSiteAddress()
+{
     const QString text = m_setup.siteAddressText();
     const std::optional<QUrl> url = browser::webAddressFromText(text, m_homeUrl);
     if (!url)
         throw std::runtime_error(browser::notAWebAddressMessage(text).toStdString());
     m_setup.pane->navigate(*url);
-    if (isAutomatic())
-        m_setup.entryLinkTimer->arm();
-    m_setup.enableStep(0);
 }
 
 void SignInSequence::clickEntryLink()

@@ -54,6 +54,9 @@ public:
 
     // Throws, for the error box, when the URL field names no http or https page.
     void openSite();
+    // Opens the URL field's address in the pane by the same rules and nothing more: no timer
+    // is armed and no button enabled, so no sign-in starts.
+    void openSiteAddress();
     void clickEntryLink();
     // Only a document of the site gets the credentials: the pane's address and the
     // document's own are checked in the program before any script holds them, and the

@@ -576,7 +576,7 @@ private slots:
                  "[work]\r\nauto=1\r\n[timers]\r\n1=300\r\n2=300\r\n3=300\r\n");
 
         TaForm1* form = openWindow(site.url().toString());
-        QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet2); // the run starts behind the options tab
+        QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet1); // the run shows itself
         QSignalSpy rewritten(form->parts().linkRetargeting(), &orvika::signin::LinkRetargeting::linksRetargeted);
         QVERIFY(rewritten.wait(orvika::testing::kPageTimeoutMs));
         const QUrlQuery posted = site.requestsFor(u"/signin"_s).constFirst().form();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -7,7 +8,8 @@
 namespace orvika::testing {
 
 // Answers every modal message box as soon as it opens, remembering what it said, so that a
-// test can go through code that shows boxes from inside its own event loop.
+// test can go through code that shows boxes from inside its own event loop. A box with a
+// button captioned `answer` gets that button clicked; any other is closed with OK.
 class MessageBoxWatcher final : public QObject
 {
 public:
@@ -16,16 +18,27 @@ public:
         QString caption;
         QString text;
         QMessageBox::Icon icon;
+        QStringList buttons = {};
     };
 
-    MessageBoxWatcher()
+    explicit MessageBoxWatcher(const QString& answer = QString())
     {
-        connect(&m_poll, &QTimer::timeout, this, [this] {
+        connect(&m_poll, &QTimer::timeout, this, [this, answer] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box)
                 return;
-            boxes.append({box->windowTitle(), box->text(), box->icon()});
-            box->done(QMessageBox::Ok);
+            QStringList buttons;
+            QAbstractButton* answering = nullptr;
+            for (QAbstractButton* button : box->buttons()) {
+                buttons << button->text();
+                if (!answer.isEmpty() && button->text() == answer)
+                    answering = button;
+            }
+            boxes.append({box->windowTitle(), box->text(), box->icon(), buttons});
+            if (answering)
+                answering->click();
+            else
+                box->done(QMessageBox::Ok);
         });
         m_poll.start(5);
     }

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <filesystem>
+
+class QDir;
+class QLocalSocket;
+
+namespace orvika::app {
+
+// One copy of the program at a time for one user and one settings file. Two copies would
+// share one browser profile and one settings file, and two saves at once would leave the
+// file with some of the older copy's values. The first copy holds a lock file and listens on
+// a local socket that only its user may reach; a later start finds the lock held, asks the
+// running copy over the socket to come forward, and ends. A lock left by a copy that crashed
+// is stale, and the next start takes it over. Both live in the user's runtime folder (the
+// temporary folder on Windows), named after the user and the settings file's canonical path.
+class SingleInstance final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SingleInstance)
+
+public:
+    enum class Start
+    {
+        OnlyCopy,           // this copy goes on; it holds the lock (unless the folder refused one)
+        RunningCopyAsked,   // another copy runs and was asked to come forward: end here
+        RunningCopySilent,  // another copy holds the lock but answers nothing: end here
+    };
+
+    // `settingsFile` is the settings file this copy works with; it need not exist yet.
+    explicit SingleInstance(const std::filesystem::path& settingsFile, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Takes the lock, or asks the copy that holds it to come forward. Fast either way: it runs
+    // before the window and the browser engine, so that a second start ends at once.
+    Start start();
+
+    // Requests from later starts, held back until the window exists, are answered from now on
+    // with comeForwardAsked(), those that came meanwhile first.
+    void answerRequests();
+
+    // The name that the lock file and the socket share.
+    static QString nameFor(const std::filesystem::path& settingsFile);
+    QString serverName() const { return m_serverName; }
+    QString lockFileName() const { return m_lock.fileName(); }
+
+signals:
+    void comeForwardAsked();
+
+private:
+    SingleInstance(const QDir& folder, const QString& name, QObject* parent);
+    void listen();
+    bool askRunningCopy() const;
+    void takePendingConnections();
+    void readRequest(QLocalSocket* socket);
+
+    QString m_serverName;
+    QLockFile m_lock;
+    QLocalServer m_server;
+    bool m_answering = false;
+};
+
+} // namespace orvika::app
