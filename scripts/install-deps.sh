@@ -1,21 +1,40 @@
 #!/usr/bin/env bash
-# Installs, from Debian 12's own packages, whatever the build, the program and the tests
-# still lack. Runs as root, or through sudo when it is there.
+# Installs, from Debian 12's own packages, whatever is still missing. Runs as root, or
+# through sudo when it is there.
+# Usage: install-deps.sh [run|test]
+#   run   what building the program and running it on the bundled sample site need
+#   test  that, and what the tests need besides (the default)
 set -euo pipefail
 
-packages=(
-    build-essential cmake ninja-build pkg-config file
+# The build, the program, and the sample run: the sample site's server (cpp-httplib), the
+# virtual display, the click on the browser tab (xdotool) and the screenshot (imagemagick).
+# fonts-wine brings the window's Tahoma.
+run_packages=(
+    build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools libgl-dev
     qt6-qpa-plugins libqt6webenginecore6-bin fonts-dejavu-core
-    libsodium-dev libsecret-1-dev doctest-dev libnotify-dev libcpp-httplib-dev
+    libsodium-dev libsecret-1-dev libnotify-dev libcpp-httplib-dev
     hunspell-ru hunspell-en-us
     fonts-wine
-    xvfb xauth x11-apps imagemagick xdotool
-    dbus dbus-x11 gnome-keyring
-    clang libclang-rt-14-dev
-    mingw-w64 wine wine64 locales
-    python3
+    xvfb xauth imagemagick xdotool
 )
+# The tests alone: doctest for the settings core; a session bus (dbus-x11 is its lightest
+# provider) and a real keyring; clang's libFuzzer for the settings file fuzzer; mingw-w64 and
+# Wine for the Windows step, with locales for its Russian code page; file for the Debian
+# package's dependencies; clang-format for the format check.
+test_packages=(
+    doctest-dev
+    dbus dbus-x11 gnome-keyring
+    clang libclang-rt-14-dev clang-format
+    mingw-w64 wine wine64 locales
+    file
+)
+
+case ${1:-test} in
+    run) packages=("${run_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

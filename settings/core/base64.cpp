@@ -23,6 +23,10 @@ bool base64_decode(std::string_view text, unsigned char* out, std::size_t capaci
 {
     const char* end = nullptr;
     length = 0;
+    // An empty buffer's data() may be null, which libsodium declares its output never is;
+    // with no room, only an empty text decodes.
+    if (capacity == 0)
+        return text.empty();
     return sodium_base642bin(out, capacity, text.data(), text.size(), nullptr, &length, &end, variant) == 0
         && end == text.data() + text.size();
 }
