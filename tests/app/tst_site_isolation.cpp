@@ -17,6 +17,13 @@ using orvika::testing::LocalTestSite;
 
 namespace {
 
+// A process's own command line, with its arguments joined by blanks.
+QByteArray commandLineOf(qint64 pid)
+{
+    QFile file(u"/proc/%1/cmdline"_s.arg(pid));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().replace('\0', ' ') : QByteArray();
+}
+
 // The parent's process id, from /proc/<pid>/stat, where it follows the command name in
 // parentheses (which may itself hold blanks and parentheses); 0 when the process is gone.
 qint64 parentOf(qint64 pid)
@@ -29,32 +36,25 @@ qint64 parentOf(qint64 pid)
     return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
 }
 
-bool descendsFromThisProcess(qint64 pid)
+bool isZygote(qint64 pid)
 {
-    const qint64 self = QCoreApplication::applicationPid();
-    for (qint64 ancestor = parentOf(pid); ancestor > 1; ancestor = parentOf(ancestor)) {
-        if (ancestor == self)
-            return true;
-    }
-    return false;
+    return commandLineOf(pid).contains(" --type=zygote ");
 }
 
-// The engine's renderer processes that this test started (its zygote's children), and not
-// those of other programs on the machine.
+// The engine's renderer processes that this test started, and not those of other programs on
+// the machine. The engine forks each renderer from its zygote, whose command line it keeps, so
+// a renderer is a zygote's child whose zygote is a child of this process.
 QList<qint64> ourRenderers()
 {
     QList<qint64> renderers;
+    const qint64 self = QCoreApplication::applicationPid();
     const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         bool isPid = false;
         const qint64 pid = entry.toLongLong(&isPid);
-        if (!isPid)
-            continue;
-        QFile cmdline(u"/proc/%1/cmdline"_s.arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains("--type=renderer")
-            && descendsFromThisProcess(pid)) {
+        const qint64 parent = isPid ? parentOf(pid) : 0;
+        if (parent != 0 && isZygote(pid) && isZygote(parent) && parentOf(parent) == self)
             renderers << pid;
-        }
     }
     return renderers;
 }
