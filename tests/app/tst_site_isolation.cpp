@@ -10,8 +10,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
-#include <memory>
-
 using namespace Qt::StringLiterals;
 using orvika::testing::LocalTestSite;
 
@@ -99,21 +97,20 @@ private Q_SLOTS:
         QFETCH(int, renderers);
         const QString frame = u"http://%1:%2/framed/"_s.arg(frameHost).arg(m_site.port());
         m_site.setPage(u"/page/"_s, u"<p>page</p><iframe src=\"%1\"></iframe>"_s.arg(frame).toUtf8());
+        m_site.clearRequests();
 
         // The renderers of the row before have gone with its page.
         QTRY_VERIFY_WITH_TIMEOUT(ourRenderers().isEmpty(), 30000);
         QWebEngineProfile profile;
-        auto page = std::make_unique<QWebEnginePage>(&profile);
-        QSignalSpy finished(page.get(), &QWebEnginePage::loadFinished);
-        page->load(QUrl(u"http://exchange.test:%1/page/"_s.arg(m_site.port())));
+        QWebEnginePage page(&profile);
+        QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
+        page.load(QUrl(u"http://exchange.test:%1/page/"_s.arg(m_site.port())));
         QVERIFY(finished.wait(30000));
         QVERIFY(finished.first().first().toBool());
         QCOMPARE(m_site.requestsFor(u"/framed/"_s).size(), 1);
 
         QTRY_COMPARE_WITH_TIMEOUT(ourRenderers().size(), renderers, 30000);
-        QVERIFY(ourRenderers().contains(page->renderProcessPid()));
-        page.reset();
-        m_site.clearRequests();
+        QVERIFY(ourRenderers().contains(page.renderProcessPid()));
     }
 };
 
