@@ -2,6 +2,7 @@
 #include "core_dumps.h"
 #include "error_box.h"
 #include "program_parts.h"
+#include "site_isolation.h"
 #include <browser/spelling.h>
 #include <settings/core/settings_file.h>
 #include "single_instance.h"
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
 {
     // Before anything secret exists and before the engine starts its helper processes.
     orvika::app::keepSecretsOutOfCoreDumps();
+    orvika::app::isolateSitesInTheirOwnProcesses();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"orvika"_s);

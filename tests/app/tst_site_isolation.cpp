@@ -1,0 +1,128 @@
+#include <app/site_isolation.h>
+#include "local_test_site.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+using namespace Qt::StringLiterals;
+using orvika::testing::LocalTestSite;
+
+namespace {
+
+// A process's own command line, with its arguments joined by blanks.
+QByteArray commandLineOf(qint64 pid)
+{
+    QFile file(u"/proc/%1/cmdline"_s.arg(pid));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().replace('\0', ' ') : QByteArray();
+}
+
+// The parent's process id, from /proc/<pid>/stat, where it follows the command name in
+// parentheses (which may itself hold blanks and parentheses); 0 when the process is gone.
+qint64 parentOf(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
+}
+
+bool isZygote(qint64 pid)
+{
+    return commandLineOf(pid).contains(" --type=zygote ");
+}
+
+// The engine's renderer processes that this test started, and not those of other programs on
+// the machine. The engine forks each renderer from its zygote, whose command line it keeps, so
+// a renderer is a zygote's child whose zygote is a child of this process.
+QList<qint64> ourRenderers()
+{
+    QList<qint64> renderers;
+    const qint64 self = QCoreApplication::applicationPid();
+    const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        const qint64 parent = isPid ? parentOf(pid) : 0;
+        if (parent != 0 && isZygote(pid) && isZygote(parent) && parentOf(parent) == self)
+            renderers << pid;
+    }
+    return renderers;
+}
+
+} // namespace
+
+// The program's engine arguments give each site its own renderer process, so a foreign frame
+// never runs in the process that holds the site's page and the password typed into it.
+class SiteIsolationTest final : public QObject
+{
+    Q_OBJECT
+
+    LocalTestSite m_site;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_site.start());
+        m_site.setPage(u"/framed/"_s, "<p>framed</p>");
+    }
+
+    void engineArguments_keepTheSwitchesSetBefore()
+    {
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        QCOMPARE(flags.split(' ').count("--site-per-process"), 1);
+        // The host mapping that the test's registration sets is still there: the pages below
+        // would not load without it.
+        QVERIFY(flags.contains("--host-resolver-rules=\"MAP *.test 127.0.0.1"));
+    }
+
+    void framesOfAPage_runInOneRendererPerSite_data()
+    {
+        QTest::addColumn<QString>("frameHost");
+        QTest::addColumn<int>("renderers");
+        QTest::newRow("a frame of the page's own host shares its renderer") << u"exchange.test"_s << 1;
+        QTest::newRow("a frame of another site has a renderer of its own") << u"elsewhere.test"_s << 2;
+    }
+
+    void framesOfAPage_runInOneRendererPerSite()
+    {
+        QFETCH(QString, frameHost);
+        QFETCH(int, renderers);
+        const QString frame = u"http://%1:%2/framed/"_s.arg(frameHost).arg(m_site.port());
+        m_site.setPage(u"/page/"_s, u"<p>page</p><iframe src=\"%1\"></iframe>"_s.arg(frame).toUtf8());
+        m_site.clearRequests();
+
+        // The renderers of the row before have gone with its page.
+        QTRY_VERIFY_WITH_TIMEOUT(ourRenderers().isEmpty(), 30000);
+        QWebEngineProfile profile;
+        QWebEnginePage page(&profile);
+        QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
+        page.load(QUrl(u"http://exchange.test:%1/page/"_s.arg(m_site.port())));
+        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.first().first().toBool());
+        QCOMPARE(m_site.requestsFor(u"/framed/"_s).size(), 1);
+
+        QTRY_COMPARE_WITH_TIMEOUT(ourRenderers().size(), renderers, 30000);
+        QVERIFY(ourRenderers().contains(page.renderProcessPid()));
+    }
+};
+
+// As the program's own main does: the engine's arguments before the application object.
+int main(int argc, char* argv[])
+{
+    orvika::app::isolateSitesInTheirOwnProcesses();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication application(argc, argv);
+    SiteIsolationTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_site_isolation.moc"
