@@ -16,6 +16,7 @@
 #include <signin/sign_in_rejection.h>
 #include <signin/sign_in_sequence.h>
 #include <signin/step_timer.h>
+#include <watcher/notification_links.h>
 #include <watcher/notification_watcher.h>
 
 #include <QDir>
@@ -78,6 +79,13 @@ void ProgramParts::buildSignIn(const QUrl& homeUrl)
     m_isSitePage = [signIn = QPointer(m_signIn)](const QUrl& url) {
         return signIn && signIn->siteOrigins().contains(url);
     };
+    // The site's notification page keeps its links in the pane however it was reached (the
+    // chain, which also rewrites them, a link, Back or Forward, a reload, the URL field) and
+    // whenever they were added; every other page opens separate windows as before.
+    m_hooks.pane->setKeepsNewWindows(
+        [isSitePage = m_isSitePage, notificationPage = m_retargeting->notificationPage()](const QUrl& shown) {
+            return isSitePage(shown) && watcher::isNotificationPage(shown, notificationPage);
+        });
 }
 
 void ProgramParts::buildBrowserHabits(QWebEngineProfile* profile)

@@ -1,7 +1,6 @@
 #include "browser_pane.h"
 
 #include "popup_window.h"
-#include "pane_page.h"
 #include "web_address.h"
 
 #include <QApplication>
@@ -35,7 +34,8 @@ BrowserPane::BrowserPane(QWebEngineProfile* profile, QWidget* parent)
 {
     // The pane takes part in the window's Tab order like any other control.
     setFocusPolicy(Qt::StrongFocus);
-    setPage(new PanePage(profile, [this](QWebEnginePage::WebWindowType) { return openPopupWindow(); }, this));
+    m_panePage = new PanePage(profile, [this](QWebEnginePage::WebWindowType) { return openPopupWindow(); }, this);
+    setPage(m_panePage);
 
     connect(page(), &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
     connect(page(), &QWebEnginePage::loadFinished, this, [this] {
@@ -109,6 +109,11 @@ QList<PopupWindow*> BrowserPane::popupWindows() const
 void BrowserPane::setSaveLocationChooser(SaveLocationChooser chooser)
 {
     m_chooseSaveLocation = std::move(chooser);
+}
+
+void BrowserPane::setKeepsNewWindows(PanePage::KeepsNewWindows rule)
+{
+    m_panePage->setKeepsNewWindows(std::move(rule));
 }
 
 QWebEnginePage* BrowserPane::openPopupWindow()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "page_script.h"
+#include "pane_page.h"
 
 #include <QList>
 #include <QPointer>
@@ -51,6 +52,10 @@ public:
     // Where a download is saved; by default the standard save dialog asks the user.
     void setSaveLocationChooser(SaveLocationChooser chooser);
 
+    // While the pane shows an address the rule picks, the links and scripts of its page that
+    // ask for a new window load their page in the pane instead. Separate windows keep theirs.
+    void setKeepsNewWindows(PanePage::KeepsNewWindows rule);
+
 signals:
     // The user moved into the pane from another control of the same window, with Tab,
     // Backtab or a mouse click. A tab switch, a window activation, a page script's focus and
@@ -69,6 +74,7 @@ private:
     void onDownloadRequested(QWebEngineDownloadRequest* download);
     void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
 
+    PanePage* m_panePage = nullptr;
     bool m_loading = false;
     bool m_hasDocument = false;
     bool m_destroying = false;

@@ -15,8 +15,13 @@ class PanePage final : public QWebEnginePage
 
 public:
     using WindowOpener = std::function<QWebEnginePage*(WebWindowType)>;
+    // Whether the page, while it shows this address, loads what it asks new windows for in
+    // itself instead.
+    using KeepsNewWindows = std::function<bool(const QUrl& shown)>;
 
     PanePage(QWebEngineProfile* profile, WindowOpener openWindow, QObject* parent = nullptr);
+
+    void setKeepsNewWindows(KeepsNewWindows rule) { m_keepsNewWindows = std::move(rule); }
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
@@ -26,7 +31,11 @@ protected:
     QWebEnginePage* createWindow(WebWindowType type) override;
 
 private:
+    bool keepsNewWindows() const;
+    void onNewWindowRequested(QWebEngineNewWindowRequest& request);
+
     WindowOpener m_openWindow;
+    KeepsNewWindows m_keepsNewWindows;
 };
 
 } // namespace orvika::browser
