@@ -10,6 +10,8 @@
 #include <QFocusEvent>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 
@@ -114,6 +116,20 @@ void BrowserPane::setSaveLocationChooser(SaveLocationChooser chooser)
 void BrowserPane::setKeepsNewWindows(PanePage::KeepsNewWindows rule)
 {
     m_panePage->setKeepsNewWindows(std::move(rule));
+}
+
+void BrowserPane::forgetHistoryOnceLoaded()
+{
+    const auto forget = [this](const QWebEngineLoadingInfo& loading) {
+        if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            return;
+        disconnect(m_historyForgetting);
+        // The engine's clear keeps the entry shown now.
+        if (loading.status() != QWebEngineLoadingInfo::LoadStoppedStatus)
+            history()->clear();
+    };
+    disconnect(m_historyForgetting);
+    m_historyForgetting = connect(page(), &QWebEnginePage::loadingChanged, this, forget);
 }
 
 QWebEnginePage* BrowserPane::openPopupWindow()

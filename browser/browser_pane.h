@@ -56,6 +56,10 @@ public:
     // ask for a new window load their page in the pane instead. Separate windows keep theirs.
     void setKeepsNewWindows(PanePage::KeepsNewWindows rule);
 
+    // Once the load now under way has ended with a page in the pane, its history keeps that
+    // page alone, so that Back leads nowhere. A load that was stopped forgets nothing.
+    void forgetHistoryOnceLoaded();
+
 signals:
     // The user moved into the pane from another control of the same window, with Tab,
     // Backtab or a mouse click. A tab switch, a window activation, a page script's focus and
@@ -87,6 +91,7 @@ private:
     FocusIn m_focusIn;
     QList<QPointer<PopupWindow>> m_popups;
     SaveLocationChooser m_chooseSaveLocation;
+    QMetaObject::Connection m_historyForgetting;
 };
 
 } // namespace orvika::browser
