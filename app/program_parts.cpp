@@ -2,6 +2,7 @@
 
 #include "desktop_notifications.h"
 #include "error_box.h"
+#include "form_resend_question.h"
 #include "notice_text.h"
 #include "permission_question.h"
 #include "tray_icon.h"
@@ -93,6 +94,7 @@ void ProgramParts::buildBrowserHabits(QWebEngineProfile* profile)
     m_store = browser::ZoomAndPermissionStore::forProfile(*profile, this);
     m_notifications = new DesktopNotifications(this);
     browser::enableSpelling(profile);
+    m_hooks.pane->setResendQuestion(&askFormResend);
     new browser::BrowserHabits(m_hooks.pane, m_isSitePage, m_store, &askPermission);
     new browser::WebNotifications(
         profile, m_isSitePage,

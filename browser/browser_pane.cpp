@@ -113,6 +113,16 @@ void BrowserPane::setSaveLocationChooser(SaveLocationChooser chooser)
     m_chooseSaveLocation = std::move(chooser);
 }
 
+void BrowserPane::setResendQuestion(FormResendGuard::Question ask)
+{
+    m_askResend = std::move(ask);
+    m_panePage->setResendQuestion(m_askResend);
+    for (const QPointer<PopupWindow>& popup : std::as_const(m_popups)) {
+        if (popup)
+            popup->page()->setResendQuestion(m_askResend);
+    }
+}
+
 void BrowserPane::setKeepsNewWindows(PanePage::KeepsNewWindows rule)
 {
     m_panePage->setKeepsNewWindows(std::move(rule));
@@ -138,6 +148,7 @@ QWebEnginePage* BrowserPane::openPopupWindow()
     auto* popup = new PopupWindow(page()->profile(), [this](QWebEnginePage::WebWindowType) {
         return openPopupWindow();
     });
+    popup->page()->setResendQuestion(m_askResend);
     m_popups.append(popup);
     emit popupOpened(popup);
     popup->show();

@@ -52,6 +52,10 @@ public:
     // Where a download is saved; by default the standard save dialog asks the user.
     void setSaveLocationChooser(SaveLocationChooser chooser);
 
+    // Whether a reload that would post a form again may go, asked in the pane and in its
+    // separate windows. Without a question, such a reload never goes.
+    void setResendQuestion(FormResendGuard::Question ask);
+
     // While the pane shows an address the rule picks, the links and scripts of its page that
     // ask for a new window load their page in the pane instead. Separate windows keep theirs.
     void setKeepsNewWindows(PanePage::KeepsNewWindows rule);
@@ -91,6 +95,7 @@ private:
     FocusIn m_focusIn;
     QList<QPointer<PopupWindow>> m_popups;
     SaveLocationChooser m_chooseSaveLocation;
+    FormResendGuard::Question m_askResend;
     QMetaObject::Connection m_historyForgetting;
 };
 

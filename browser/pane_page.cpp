@@ -28,6 +28,7 @@ QWebEnginePage::WebWindowType windowType(QWebEngineNewWindowRequest::Destination
 PanePage::PanePage(QWebEngineProfile* profile, WindowOpener openWindow, QObject* parent)
     : QWebEnginePage(profile, parent)
     , m_openWindow(std::move(openWindow))
+    , m_resendGuard(new FormResendGuard(this))
 {
     connect(this, &QWebEnginePage::newWindowRequested, this, &PanePage::onNewWindowRequested);
 }
@@ -61,6 +62,13 @@ void PanePage::onNewWindowRequested(QWebEngineNewWindowRequest& request)
     // into) opens apart, as it always did.
     if (QWebEnginePage* window = m_openWindow ? m_openWindow(windowType(request.destination())) : nullptr)
         request.openIn(window);
+}
+
+bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
+{
+    if (type == NavigationTypeReload && isMainFrame && !m_resendGuard->allowsReload(url))
+        return false;
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
 } // namespace orvika::browser

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "form_resend_guard.h"
+
 #include <QWebEnginePage>
 
 #include <functional>
 
 namespace orvika::browser {
 
-// A page that keeps the page's own script errors and console messages to itself, and hands
-// every request for a new window to whoever opens the program's separate browser windows.
+// A page that keeps the page's own script errors and console messages to itself, hands
+// every request for a new window to whoever opens the program's separate browser windows,
+// and asks before a reload sends a form's data again.
 class PanePage final : public QWebEnginePage
 {
     Q_OBJECT
@@ -21,6 +24,7 @@ public:
 
     PanePage(QWebEngineProfile* profile, WindowOpener openWindow, QObject* parent = nullptr);
 
+    void setResendQuestion(FormResendGuard::Question ask) { m_resendGuard->setQuestion(std::move(ask)); }
     void setKeepsNewWindows(KeepsNewWindows rule) { m_keepsNewWindows = std::move(rule); }
 
 protected:
@@ -29,6 +33,7 @@ protected:
     {
     }
     QWebEnginePage* createWindow(WebWindowType type) override;
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
 
 private:
     bool keepsNewWindows() const;
@@ -36,6 +41,7 @@ private:
 
     WindowOpener m_openWindow;
     KeepsNewWindows m_keepsNewWindows;
+    FormResendGuard* m_resendGuard;
 };
 
 } // namespace orvika::browser

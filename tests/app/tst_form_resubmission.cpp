@@ -1,15 +1,21 @@
 #include "form_fixture.h"
 #include "gui_test_main.h"
+#include "message_box_watcher.h"
+#include <app/form_resend_question.h>
 #include <app/program_parts.h>
 #include <signin/link_retargeting.h>
 
 #include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QWebEngineHistory>
 
 using namespace Qt::StringLiterals;
 using orvika::signin::LinkRetargeting;
 using orvika::testing::FormFixture;
 using orvika::testing::LocalTestSite;
+using orvika::testing::loadAndWait;
 using orvika::testing::Request;
 using orvika::testing::Response;
 
@@ -39,6 +45,36 @@ class FormResubmissionTest final : public QObject
                 paths << QString::fromLatin1(request.method) + u' ' + request.path;
         }
         return paths;
+    }
+
+    // Waits until the pane has finished loading a page at this address.
+    bool waitForPage(const QUrl& url)
+    {
+        return QTest::qWaitFor(
+            [this, url] { return m_form->wb->isDocumentComplete() && m_form->wb->url() == url; },
+            orvika::testing::kPageTimeoutMs);
+    }
+
+    void pageAction(QWebEnginePage::WebAction action, const QUrl& landsOn)
+    {
+        QSignalSpy finished(m_form->wb, &QWebEngineView::loadFinished);
+        m_form->wb->triggerPageAction(action);
+        QVERIFY(finished.wait(orvika::testing::kPageTimeoutMs));
+        QVERIFY(waitForPage(landsOn));
+    }
+
+    // Signs in by hand, as a user would in the page: no step of the program runs, so no
+    // chain follows.
+    void signInByHand(const QString& formPath)
+    {
+        QVERIFY(loadAndWait(*m_form->wb, m_site.url(formPath)));
+        QSignalSpy finished(m_form->wb, &QWebEngineView::loadFinished);
+        QVERIFY(orvika::testing::runStepAndWait(*m_form->wb, uR"(
+            document.getElementById('login').value = 'bob';
+            document.getElementById('passwd').value = 'secret';
+            dom.click(document.querySelector('input[name="submit"]'));)"_s)
+                    .ok);
+        QVERIFY(finished.wait(orvika::testing::kPageTimeoutMs));
     }
 
     // Where the pane is once the page has answered a step: steps answer in order, after
@@ -122,6 +158,141 @@ private slots:
         QVERIFY(m_form->wb->isDocumentComplete());
         QCOMPARE(requestedPaths(), QStringList());
         QCOMPARE(postsTo(posted), 0);
+    }
+
+    void reloadOfAPagePostProduced_asksFirst_data()
+    {
+        QTest::addColumn<bool>("byBack"); // the page reached by Back: the resubmission error page
+        QTest::addColumn<bool>("send");
+        QTest::newRow("right after the post, Отмена") << false << false;
+        QTest::newRow("right after the post, Отправить") << false << true;
+        QTest::newRow("by Back, Отмена") << true << false;
+        QTest::newRow("by Back, Отправить") << true << true;
+    }
+
+    void reloadOfAPagePostProduced_asksFirst()
+    {
+        QFETCH(bool, byBack);
+        QFETCH(bool, send);
+        QList<QWidget*> asked;
+        m_form->wb->setResendQuestion([&asked, send](QWidget* window) {
+            asked << window;
+            return send;
+        });
+        signInByHand(u"/login/"_s);
+        QVERIFY(waitForPage(m_site.url(u"/signin"_s)));
+        QCOMPARE(postsTo(u"/signin"_s), 1);
+        if (byBack) {
+            QVERIFY(loadAndWait(*m_form->wb, m_site.url(u"/plain/"_s)));
+            pageAction(QWebEnginePage::Back, m_site.url(u"/signin"_s));
+            QCOMPARE(postsTo(u"/signin"_s), 1);
+        }
+
+        m_form->wb->triggerPageAction(QWebEnginePage::Reload);
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, orvika::testing::kPageTimeoutMs);
+        QCOMPARE(asked.constFirst(), static_cast<QWidget*>(m_form));
+        if (send) {
+            QTRY_COMPARE_WITH_TIMEOUT(postsTo(u"/signin"_s), 2, orvika::testing::kPageTimeoutMs);
+            const QUrlQuery resent = m_site.requestsFor(u"/signin"_s).constLast().form();
+            QCOMPARE(resent.queryItemValue(u"login"_s), u"bob"_s);
+            QVERIFY(waitForPage(m_site.url(u"/signin"_s)));
+            QCOMPARE(m_fixture->read(u"return document.body.innerText;"_s).toString(), u"Добро пожаловать"_s);
+        } else {
+            QCOMPARE(shownAddress(), m_site.url(u"/signin"_s));
+            QCOMPARE(postsTo(u"/signin"_s), 1);
+        }
+        QCOMPARE(asked.size(), 1);
+    }
+
+    void reloadOfAPlainPage_asksNothing_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("byGetForm");
+        QTest::newRow("a page opened by the program") << u"/plain/"_s << false;
+        QTest::newRow("a page a search form produced") << u"/search"_s << true;
+        QTest::newRow("the page a post redirected to") << u"/redirecting/account/"_s << false;
+    }
+
+    void reloadOfAPlainPage_asksNothing()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, byGetForm);
+        int asked = 0;
+        m_form->wb->setResendQuestion([&asked](QWidget*) { return ++asked, true; });
+        QUrl shown = m_site.url(path);
+        if (path.startsWith(u"/redirecting/"_s)) {
+            signInByHand(u"/redirecting/login/"_s);
+        } else if (byGetForm) {
+            QVERIFY(loadAndWait(*m_form->wb, m_site.url(u"/plain/"_s)));
+            QVERIFY(orvika::testing::runStepAndWait(*m_form->wb, u"document.forms[0].submit();"_s).ok);
+            shown = QUrl(m_site.url(path).toString() + u"?q=%D0%BF%D0%B5%D1%80%D0%B5%D0%B2%D0%BE%D0%B4"_s);
+        } else {
+            QVERIFY(loadAndWait(*m_form->wb, shown));
+        }
+        QVERIFY(waitForPage(shown));
+        const qsizetype before = m_site.requestsFor(path).size();
+
+        pageAction(QWebEnginePage::Reload, shown);
+        QCOMPARE(m_site.requestsFor(path).size(), before + 1);
+        QCOMPARE(m_site.requestsFor(path).constLast().method, QByteArray("GET"));
+        QCOMPARE(asked, 0);
+    }
+
+    // The window asks with its own box; nobody answering it but Esc sends nothing.
+    void reloadOfAPagePostProduced_asksInTheWindowsBox()
+    {
+        signInByHand(u"/login/"_s);
+        QVERIFY(waitForPage(m_site.url(u"/signin"_s)));
+        orvika::testing::MessageBoxWatcher boxes; // answers as closing the box does
+
+        m_form->wb->triggerPageAction(QWebEnginePage::Reload);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), QStringList(u"Отправить данные формы повторно?"_s),
+                                  orvika::testing::kPageTimeoutMs);
+        QCOMPARE(boxes.boxes.constFirst().caption, u"Окно orvika"_s);
+        QCOMPARE(shownAddress(), m_site.url(u"/signin"_s));
+        QCOMPARE(postsTo(u"/signin"_s), 1);
+    }
+
+    void theQuestion_sendsOnlyOnItsSendButton_data()
+    {
+        QTest::addColumn<QString>("answer"); // a button's caption, or a key
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("Отправить") << u"Отправить"_s << true;
+        QTest::newRow("Отмена") << u"Отмена"_s << false;
+        QTest::newRow("Esc") << u"Esc"_s << false;
+        QTest::newRow("Enter, on the default button") << u"Enter"_s << false;
+    }
+
+    void theQuestion_sendsOnlyOnItsSendButton()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, sent);
+        QStringList captions;
+        QString text, title, defaultButton;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            text = box->text();
+            title = box->windowTitle();
+            for (QAbstractButton* button : box->buttons())
+                captions << button->text();
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            if (answer == u"Esc"_s || answer == u"Enter"_s) {
+                QTest::keyClick(box, answer == u"Esc"_s ? Qt::Key_Escape : Qt::Key_Return);
+                return;
+            }
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == answer)
+                    button->click();
+            }
+        });
+
+        QCOMPARE(orvika::app::askFormResend(nullptr), sent);
+        QCOMPARE(text, u"Отправить данные формы повторно?"_s);
+        QCOMPARE(title, u"Окно orvika"_s);
+        captions.sort();
+        QCOMPARE(captions, QStringList({u"Отмена"_s, u"Отправить"_s}));
+        QCOMPARE(defaultButton, u"Отмена"_s);
     }
 };
 
