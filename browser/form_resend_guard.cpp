@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QTimer>
-#include <QWebEnginePage>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineView>
 
@@ -30,6 +29,15 @@ FormResendGuard::FormResendGuard(QWebEnginePage* page)
 void FormResendGuard::setQuestion(Question ask)
 {
     m_ask = std::move(ask);
+}
+
+bool FormResendGuard::allowsNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame)
+{
+    // A separate window's page takes over the contents that the engine made for it, and with
+    // Qt 6.4 the interceptor stays behind with the contents it replaced: it goes along anew
+    // before every navigation's requests start.
+    m_page->setUrlRequestInterceptor(this);
+    return type != QWebEnginePage::NavigationTypeReload || !isMainFrame || allowsReload(url);
 }
 
 bool FormResendGuard::allowsReload(const QUrl& url)

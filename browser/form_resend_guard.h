@@ -2,11 +2,11 @@
 
 #include <QSet>
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineUrlRequestInterceptor>
 
 #include <functional>
 
-class QWebEnginePage;
 class QWidget;
 
 namespace orvika::browser {
@@ -36,14 +36,15 @@ public:
     // Without a question, nothing is sent again.
     void setQuestion(Question ask);
 
-    // Whether a reload of the main frame at this address may go now. One that would post a
-    // form again may not: the question is asked once the engine's navigation has been turned
-    // down, and the page reloads if the user says so.
-    bool allowsReload(const QUrl& url);
+    // Whether a navigation that the page is about to start may go. A reload of the main
+    // frame that would post a form again may not: the question is asked once the engine's
+    // navigation has been turned down, and the page reloads if the user says so.
+    bool allowsNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame);
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 
 private:
+    bool allowsReload(const QUrl& url);
     void ask(const QUrl& address);
 
     QWebEnginePage* m_page;

@@ -66,9 +66,8 @@ void PanePage::onNewWindowRequested(QWebEngineNewWindowRequest& request)
 
 bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
-    if (type == NavigationTypeReload && isMainFrame && !m_resendGuard->allowsReload(url))
-        return false;
-    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    return m_resendGuard->allowsNavigation(url, type, isMainFrame)
+        && QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
 } // namespace orvika::browser

@@ -3,6 +3,7 @@
 #include "message_box_watcher.h"
 #include <app/form_resend_question.h>
 #include <app/program_parts.h>
+#include <browser/popup_window.h>
 #include <signin/link_retargeting.h>
 
 #include <QCheckBox>
@@ -112,6 +113,7 @@ private slots:
         m_site.setPage(u"/plain/"_s, R"(<p>Заказы</p>
             <form action="/search" method="get"><input name="q" value="перевод"><input type="submit"></form>)");
         m_site.setPage(u"/search"_s, "<p>Найдено: 1</p>");
+        m_site.setPage(u"/opener/"_s, "<a href=\"/login/\" target=\"_blank\">Вход</a>");
     }
 
     void init()
@@ -250,6 +252,40 @@ private slots:
                                   orvika::testing::kPageTimeoutMs);
         QCOMPARE(boxes.boxes.constFirst().caption, u"Окно orvika"_s);
         QCOMPARE(shownAddress(), m_site.url(u"/signin"_s));
+        QCOMPARE(postsTo(u"/signin"_s), 1);
+    }
+
+    // A separate window that a page opened asks the same question.
+    void reloadInASeparateWindow_asksToo()
+    {
+        int asked = 0;
+        m_form->wb->setResendQuestion([&asked](QWidget*) { return ++asked, false; });
+        QVERIFY(loadAndWait(*m_form->wb, m_site.url(u"/opener/"_s)));
+        QVERIFY(orvika::testing::runStepAndWait(*m_form->wb, u"dom.click(dom.item(dom.elements('a'), 0));"_s).ok);
+        QTRY_COMPARE_WITH_TIMEOUT(m_form->wb->popupWindows().size(), 1, orvika::testing::kPageTimeoutMs);
+        QWebEnginePage* window = m_form->wb->popupWindows().constFirst()->page();
+        const auto readWindow = [window](const QString& body) {
+            std::optional<orvika::browser::StepOutcome> outcome;
+            orvika::browser::runPageStep(*window, body, {}, [&outcome](const orvika::browser::StepOutcome& result) {
+                outcome = result;
+            });
+            return QTest::qWaitFor([&outcome] { return outcome.has_value(); }, orvika::testing::kPageTimeoutMs)
+                ? outcome->value
+                : QVariant();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readWindow(u"return document.getElementById('passwd') !== null;"_s).toBool(),
+                                 orvika::testing::kPageTimeoutMs);
+        readWindow(uR"(
+            document.getElementById('login').value = 'bob';
+            dom.click(document.querySelector('input[name="submit"]'));)"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(readWindow(u"return document.body.innerText;"_s), QVariant(u"Добро пожаловать"_s),
+                                  orvika::testing::kPageTimeoutMs);
+        QCOMPARE(postsTo(u"/signin"_s), 1);
+
+        window->triggerAction(QWebEnginePage::Reload);
+        QTRY_COMPARE_WITH_TIMEOUT(asked, 1, orvika::testing::kPageTimeoutMs);
+        QCOMPARE(readWindow(u"return document.body.innerText;"_s), QVariant(u"Добро пожаловать"_s));
+        QCOMPARE(window->url(), m_site.url(u"/signin"_s));
         QCOMPARE(postsTo(u"/signin"_s), 1);
     }
 
