@@ -3,6 +3,7 @@
 #include "close_question.h"
 #include "desktop_notifications.h"
 #include "error_box.h"
+#include "form_resend_question.h"
 #include "notice_text.h"
 #include "notices_menu.h"
 #include "permission_question.h"
@@ -18,6 +19,7 @@
 #include <signin/sign_in_rejection.h>
 #include <signin/sign_in_sequence.h>
 #include <signin/step_timer.h>
+#include <watcher/notification_links.h>
 #include <watcher/notification_watcher.h>
 
 #include <QCoreApplication>
@@ -84,6 +86,13 @@ void ProgramParts::buildSignIn(const QUrl& homeUrl)
     m_isSitePage = [signIn = QPointer(m_signIn)](const QUrl& url) {
         return signIn && signIn->siteOrigins().contains(url);
     };
+    // The site's notification page keeps its links in the pane however it was reached (the
+    // chain, which also rewrites them, a link, Back or Forward, a reload, the URL field) and
+    // whenever they were added; every other page opens separate windows as before.
+    m_hooks.pane->setKeepsNewWindows(
+        [isSitePage = m_isSitePage, notificationPage = m_retargeting->notificationPage()](const QUrl& shown) {
+            return isSitePage(shown) && watcher::isNotificationPage(shown, notificationPage);
+        });
 }
 
 void ProgramParts::buildBrowserHabits(QWebEngineProfile* profile)
@@ -91,6 +100,7 @@ void ProgramParts::buildBrowserHabits(QWebEngineProfile* profile)
     m_store = browser::ZoomAndPermissionStore::forProfile(*profile, this);
     m_notifications = new DesktopNotifications(this);
     browser::enableSpelling(profile);
+    m_hooks.pane->setResendQuestion(&askFormResend);
     new browser::BrowserHabits(m_hooks.pane, m_isSitePage, m_store, &askPermission);
     new browser::WebNotifications(
         profile, m_isSitePage,

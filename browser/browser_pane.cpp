@@ -1,7 +1,6 @@
 #include "browser_pane.h"
 
 #include "popup_window.h"
-#include "pane_page.h"
 #include "web_address.h"
 
 #include <QApplication>
@@ -11,6 +10,8 @@
 #include <QFocusEvent>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 
@@ -35,7 +36,8 @@ BrowserPane::BrowserPane(QWebEngineProfile* profile, QWidget* parent)
 {
     // The pane takes part in the window's Tab order like any other control.
     setFocusPolicy(Qt::StrongFocus);
-    setPage(new PanePage(profile, [this](QWebEnginePage::WebWindowType) { return openPopupWindow(); }, this));
+    m_panePage = new PanePage(profile, [this](QWebEnginePage::WebWindowType) { return openPopupWindow(); }, this);
+    setPage(m_panePage);
 
     connect(page(), &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
     connect(page(), &QWebEnginePage::loadFinished, this, [this] {
@@ -111,12 +113,42 @@ void BrowserPane::setSaveLocationChooser(SaveLocationChooser chooser)
     m_chooseSaveLocation = std::move(chooser);
 }
 
+void BrowserPane::setResendQuestion(FormResendGuard::Question ask)
+{
+    m_askResend = std::move(ask);
+    m_panePage->setResendQuestion(m_askResend);
+    for (const QPointer<PopupWindow>& popup : std::as_const(m_popups)) {
+        if (popup)
+            popup->page()->setResendQuestion(m_askResend);
+    }
+}
+
+void BrowserPane::setKeepsNewWindows(PanePage::KeepsNewWindows rule)
+{
+    m_panePage->setKeepsNewWindows(std::move(rule));
+}
+
+void BrowserPane::forgetHistoryOnceLoaded()
+{
+    const auto forget = [this](const QWebEngineLoadingInfo& loading) {
+        if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            return;
+        disconnect(m_historyForgetting);
+        // The engine's clear keeps the entry shown now.
+        if (loading.status() != QWebEngineLoadingInfo::LoadStoppedStatus)
+            history()->clear();
+    };
+    disconnect(m_historyForgetting);
+    m_historyForgetting = connect(page(), &QWebEnginePage::loadingChanged, this, forget);
+}
+
 QWebEnginePage* BrowserPane::openPopupWindow()
 {
     m_popups.removeAll(nullptr);
     auto* popup = new PopupWindow(page()->profile(), [this](QWebEnginePage::WebWindowType) {
         return openPopupWindow();
     });
+    popup->page()->setResendQuestion(m_askResend);
     m_popups.append(popup);
     emit popupOpened(popup);
     popup->show();

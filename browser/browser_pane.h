@@ -1,6 +1,7 @@
 #pragma once
 
 #include "page_script.h"
+#include "pane_page.h"
 
 #include <QList>
 #include <QPointer>
@@ -51,6 +52,18 @@ public:
     // Where a download is saved; by default the standard save dialog asks the user.
     void setSaveLocationChooser(SaveLocationChooser chooser);
 
+    // Whether a reload that would post a form again may go, asked in the pane and in its
+    // separate windows. Without a question, such a reload never goes.
+    void setResendQuestion(FormResendGuard::Question ask);
+
+    // While the pane shows an address the rule picks, the links and scripts of its page that
+    // ask for a new window load their page in the pane instead. Separate windows keep theirs.
+    void setKeepsNewWindows(PanePage::KeepsNewWindows rule);
+
+    // Once the load now under way has ended with a page in the pane, its history keeps that
+    // page alone, so that Back leads nowhere. A load that was stopped forgets nothing.
+    void forgetHistoryOnceLoaded();
+
 signals:
     // The user moved into the pane from another control of the same window, with Tab,
     // Backtab or a mouse click. A tab switch, a window activation, a page script's focus and
@@ -69,6 +82,7 @@ private:
     void onDownloadRequested(QWebEngineDownloadRequest* download);
     void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
 
+    PanePage* m_panePage = nullptr;
     bool m_loading = false;
     bool m_hasDocument = false;
     bool m_destroying = false;
@@ -81,6 +95,8 @@ private:
     FocusIn m_focusIn;
     QList<QPointer<PopupWindow>> m_popups;
     SaveLocationChooser m_chooseSaveLocation;
+    FormResendGuard::Question m_askResend;
+    QMetaObject::Connection m_historyForgetting;
 };
 
 } // namespace orvika::browser

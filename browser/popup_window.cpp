@@ -13,10 +13,11 @@ namespace orvika::browser {
 PopupWindow::PopupWindow(QWebEngineProfile* profile, PanePage::WindowOpener openWindow)
     : m_addressLine(new AddressLine(this))
     , m_view(new QWebEngineView(this))
+    , m_page(new PanePage(profile, std::move(openWindow), m_view))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
-    m_view->setPage(new PanePage(profile, std::move(openWindow), m_view));
+    m_view->setPage(m_page);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -42,11 +43,6 @@ PopupWindow::PopupWindow(QWebEngineProfile* profile, PanePage::WindowOpener open
         if (!geometry.isEmpty())
             resize(geometry.size() + QSize(0, m_addressLine->sizeHint().height()));
     });
-}
-
-QWebEnginePage* PopupWindow::page() const
-{
-    return m_view->page();
 }
 
 void PopupWindow::updateCaption()

@@ -23,7 +23,7 @@ public:
     PopupWindow(QWebEngineProfile* profile, PanePage::WindowOpener openWindow);
 
     QWebEngineView* view() const { return m_view; }
-    QWebEnginePage* page() const;
+    PanePage* page() const { return m_page; }
     AddressLine* addressLine() const { return m_addressLine; }
 
 private:
@@ -31,6 +31,7 @@ private:
 
     AddressLine* m_addressLine;
     QWebEngineView* m_view;
+    PanePage* m_page;
 };
 
 } // namespace orvika::browser

@@ -22,6 +22,10 @@ void LinkRetargeting::notificationTick()
     if (!m_pane->isDocumentComplete())
         return;
     m_pane->navigate(m_notificationPage.toString());
+    // The first page after a sign-in that the chain opens by a plain request: once it is
+    // there, Back leads neither to the sign-in form nor to what its post produced, whose
+    // reload would send the login and password again.
+    m_pane->forgetHistoryOnceLoaded();
     m_notificationTimer->disarm();
     m_retargetTimer->arm();
 }

@@ -28,7 +28,8 @@ public:
     QUrl notificationPage() const { return m_notificationPage; }
 
     // The notification timer's tick: once the page is complete, open the notification page
-    // and hand over to the retargeting timer.
+    // and hand over to the retargeting timer. The pane's history forgets every page before
+    // the notification page once that has loaded.
     void notificationTick();
 
     // Does nothing while the page loads; otherwise stops the retargeting timer and rewrites
