@@ -78,6 +78,8 @@ void ProgramParts::buildSignIn(const QUrl& homeUrl)
     m_isSitePage = [signIn = QPointer(m_signIn)](const QUrl& url) {
         return signIn && signIn->siteOrigins().contains(url);
     };
+    m_rejection = new signin::SignInRejection(m_hooks.pane, m_signIn, m_isSitePage, this);
+    m_retargeting->followVerdictsOf(m_rejection);
 }
 
 void ProgramParts::buildBrowserHabits(QWebEngineProfile* profile)
@@ -108,8 +110,7 @@ void ProgramParts::buildWatcher(QWebEngineProfile* profile)
         announce(title, text, std::move(onClick));
     };
     m_lock = new signin::SignInLock(notify, this);
-    auto* rejection = new signin::SignInRejection(m_hooks.pane, m_signIn, m_isSitePage, this);
-    connect(rejection, &signin::SignInRejection::signInRejected, m_lock,
+    connect(m_rejection, &signin::SignInRejection::signInRejected, m_lock,
             [this] { m_lock->reject(m_credentials.cur_login, m_credentials.cur_passwd); });
 
     watcher::WatcherSetup setup;

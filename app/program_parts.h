@@ -22,6 +22,7 @@ class ZoomAndPermissionStore;
 namespace orvika::signin {
 class LinkRetargeting;
 class SignInLock;
+class SignInRejection;
 class SignInSequence;
 class StepTimer;
 } // namespace orvika::signin
@@ -113,6 +114,7 @@ private:
     signin::SignInSequence* m_signIn = nullptr;
     signin::LinkRetargeting* m_retargeting = nullptr;
     signin::SignInLock* m_lock = nullptr;
+    signin::SignInRejection* m_rejection = nullptr;
     browser::ZoomAndPermissionStore* m_store = nullptr;
     DesktopNotifications* m_notifications = nullptr;
     watcher::NotificationWatcher* m_watcher = nullptr;

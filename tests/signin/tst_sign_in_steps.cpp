@@ -2,6 +2,7 @@
 #include "sign_in_fixture.h"
 
 using namespace Qt::StringLiterals;
+using orvika::signin::SignInRejection;
 using orvika::signin::SignInSequence;
 using orvika::testing::SignInFixture;
 using orvika::testing::LocalTestSite;
@@ -10,6 +11,8 @@ using Step = SignInSequence::Step;
 
 namespace {
 
+const QByteArray kSignInForm = R"(<form action=/posted method=post><input id=login name=login>
+    <input id=passwd name=passwd type=password><input type=submit name="submit"></form>)";
 const QString kInputValues = u"return Array.from(document.querySelectorAll('input'), i => i.value);"_s;
 const QString kLinkMarkup = u"return Array.from(document.querySelectorAll('a'), a => a.outerHTML);"_s;
 
@@ -60,8 +63,13 @@ private slots:
         m_site.setPage(u"/frame.html"_s, R"(<a href=/framed>Вход</a>
             <form action=/framed method=post><input id=login><input id=passwd>
             <input type=submit name="submit"></form>)");
-        for (const QString& path : {u"/first"_s, u"/second"_s, u"/target"_s, u"/one"_s, u"/two"_s})
+        for (const QString& path : {u"/first"_s, u"/second"_s, u"/target"_s, u"/one"_s, u"/two"_s, u"/posted"_s})
             m_site.setPage(path, "<p>followed</p>");
+        m_site.setPage(u"/refuse"_s, "<p>Неверный пароль</p>" + kSignInForm);
+        m_site.setHandler(u"/refuse-unauthorized"_s, [](const orvika::testing::Request&) {
+            return orvika::testing::Response{401, {{"Content-Type", "text/html; charset=utf-8"}}, kSignInForm};
+        });
+        m_site.setPage(u"/notification/"_s, "<a href=/one target=_blank>one</a>");
     }
 
     void init()
@@ -259,6 +267,47 @@ private slots:
         if (!posted.isEmpty())
             QTRY_COMPARE(m_site.requestsFor(posted).size(), 1);
         QVERIFY(m_site.requestsFor(u"/two"_s).size() == (posted == u"/two"_s ? 1 : 0));
+    }
+
+    // The notification timer waits for the look at the page that the submit led to, even when
+    // its tick comes between that page's load and the look's answer; a sign-in the site
+    // turned down ends the chain there, with the form in front.
+    void notificationPage_waitsForTheVerdictOnThePageTheSubmitLedTo_data()
+    {
+        QTest::addColumn<QString>("answeredBy"); // the path the sign-in form posts to
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("turned down: the form again") << u"/refuse"_s << false;
+        QTest::newRow("turned down: the form again, with status 401") << u"/refuse-unauthorized"_s << false;
+        QTest::newRow("taken") << u"/posted"_s << true;
+    }
+
+    void notificationPage_waitsForTheVerdictOnThePageTheSubmitLedTo()
+    {
+        QFETCH(QString, answeredBy);
+        QFETCH(bool, taken);
+        openPage(QByteArray(kSignInForm).replace("/posted", answeredBy.toUtf8()));
+        std::optional<bool> heldAtTheLoad;
+        // After the check's own handler, which has sent its look by now.
+        connect(m_fixture->wb, &QWebEngineView::loadFinished, this, [&] {
+            if (heldAtTheLoad)
+                return;
+            heldAtTheLoad = m_fixture->rejection->isAwaitingVerdict();
+            m_fixture->retargeting->notificationTick();
+        });
+        QSignalSpy verdicts(m_fixture->rejection,
+                            taken ? &SignInRejection::signInAccepted : &SignInRejection::signInRejected);
+
+        m_fixture->signIn->submit(); // "Войти": arms the notification timer whatever follows
+        QVERIFY(verdicts.wait(orvika::testing::kPageTimeoutMs));
+        QCOMPARE(heldAtTheLoad, std::optional(true));
+        QCOMPARE(m_site.requestsFor(answeredBy).size(), 1);
+        QVERIFY(m_site.requestsFor(u"/notification/"_s).isEmpty());
+        QCOMPARE(m_fixture->wb->url(), m_site.url(answeredBy));
+        QCOMPARE(m_fixture->Timer_work1->isArmed(), taken);
+        QVERIFY(!m_fixture->Timer_patch->isArmed());
+        if (taken)
+            QTRY_COMPARE_WITH_TIMEOUT(m_site.requestsFor(u"/notification/"_s).size(), 1,
+                                      orvika::testing::kPageTimeoutMs);
     }
 
     void stepTimer_waitsWhileThePageLoads()
