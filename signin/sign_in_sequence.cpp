@@ -110,7 +110,36 @@ void SignInSequence::fillTick()
 
 void SignInSequence::submitTick()
 {
-    tick(m_setup.submitTimer, &SignInSequence::submit);
+    tick(m_setup.submitTimer, &SignInSequence::submitSignInForm);
+}
+
+void SignInSequence::submitSignInForm()
+{
+    // The page may have gone elsewhere since the fill, by the site's doing or the user's: then
+    // the form in front is not the one the credentials went into, and nothing is clicked.
+    if (!paneIsOnSite()) {
+        interruptSubmit();
+        return;
+    }
+    const QJsonObject args{{u"site"_s, m_origins.toJson()}, {u"marker"_s, kSubmitMarker}};
+    const auto answered = [this](const browser::StepOutcome& outcome) {
+        const QString answer = outcome.ok ? outcome.value.toString() : QString();
+        if (answer == u"moved"_s) {
+            interruptSubmit();
+            return;
+        }
+        const bool clicked = answer == u"clicked"_s;
+        if (clicked)
+            afterSubmit();
+        emit stepFinished(Step::Submit, clicked);
+    };
+    m_setup.pane->runStep(browser::stepBody(u"submit_filled_form"_s), args, this, answered);
+}
+
+void SignInSequence::interruptSubmit()
+{
+    emit submitInterrupted();
+    emit stepFinished(Step::Submit, false);
 }
 
 void SignInSequence::tick(StepTimer* timer, void (SignInSequence::*step)())

@@ -66,12 +66,17 @@ public:
 
     void entryLinkTick();
     void fillTick();
+    // Submits only the form that the fill step typed into: on a page of the site that still
+    // holds the "login" and "passwd" inputs. A page that has moved on since ends the sign-in.
     void submitTick();
 
 signals:
     // A page step's answer arrived and its follow-up is done; `found` tells whether it found
     // its element (for the fill step: the password input, on the site).
     void stepFinished(orvika::signin::SignInSequence::Step step, bool found);
+    // The submit step's timer found another page than the sign-in form it was armed for,
+    // and clicked nothing.
+    void submitInterrupted();
 
 private:
     bool isAutomatic() const;
@@ -80,6 +85,8 @@ private:
                      const browser::SecretArguments& secrets = {});
     bool paneIsOnSite() const;
     void typeCredentials();
+    void submitSignInForm();
+    void interruptSubmit();
     void afterEntryLink();
     void afterFill();
     void afterSubmit();

@@ -13,6 +13,8 @@ namespace {
 
 const QByteArray kSignInForm = R"(<form action=/posted method=post><input id=login name=login>
     <input id=passwd name=passwd type=password><input type=submit name="submit"></form>)";
+const QByteArray kSearchForm = R"(<form action=/posted method=post><input name=q>
+    <input type=submit name="submit"></form>)";
 const QString kInputValues = u"return Array.from(document.querySelectorAll('input'), i => i.value);"_s;
 const QString kLinkMarkup = u"return Array.from(document.querySelectorAll('a'), a => a.outerHTML);"_s;
 
@@ -252,6 +254,7 @@ private slots:
         QTest::newRow("inside a frame") << QByteArray("<iframe src=/frame.html></iframe>") << QString();
     }
 
+    // As "Войти" runs it: on any page, the sign-in form's or not (the timer's own rule is below).
     void submit_clicksTheFirstInputWhoseMarkupHoldsTheName()
     {
         QFETCH(QByteArray, html);
@@ -260,13 +263,60 @@ private slots:
         m_fixture->Timer_login2->arm();
         QSignalSpy steps(m_fixture->signIn, &SignInSequence::stepFinished);
 
-        m_fixture->signIn->submitTick();
-        QVERIFY(!m_fixture->Timer_login2->isArmed());
+        m_fixture->signIn->submit();
         QCOMPARE(SignInFixture::waitForStep(steps, Step::Submit), !posted.isEmpty());
+        QCOMPARE(m_fixture->Timer_login2->isArmed(), posted.isEmpty());
         QCOMPARE(m_fixture->Timer_work1->isArmed(), !posted.isEmpty());
         if (!posted.isEmpty())
             QTRY_COMPARE(m_site.requestsFor(posted).size(), 1);
         QVERIFY(m_site.requestsFor(u"/two"_s).size() == (posted == u"/two"_s ? 1 : 0));
+    }
+
+    // The submit timer clicks only while the sign-in form that the fill typed into is in
+    // front: a page of the site with the "login" and "passwd" inputs. A page that has moved
+    // on since, to another origin or to another page of the site, gets nothing clicked, and
+    // the sign-in ends there with its reason.
+    void submitTick_sendsOnlyTheFormTheFillTypedInto_data()
+    {
+        QTest::addColumn<QString>("movedTo"); // a host name for the site's server; empty: no move
+        QTest::addColumn<QByteArray>("html"); // of the page in front when the timer ticks
+        QTest::addColumn<bool>("interrupted");
+        QTest::newRow("the site's sign-in form, still in front") << QString() << kSignInForm << false;
+        QTest::newRow("the same form on another origin") << u"elsewhere.test"_s << kSignInForm << true;
+        QTest::newRow("a page of the site without the sign-in inputs") << u"127.0.0.1"_s << kSearchForm << true;
+    }
+
+    void submitTick_sendsOnlyTheFormTheFillTypedInto()
+    {
+        QFETCH(QString, movedTo);
+        QFETCH(QByteArray, html);
+        QFETCH(bool, interrupted);
+        openPage(kSignInForm);
+        QSignalSpy steps(m_fixture->signIn, &SignInSequence::stepFinished);
+        m_fixture->signIn->fillCredentials();
+        QCOMPARE(SignInFixture::waitForStep(steps, Step::Fill), true);
+        QVERIFY(m_fixture->Timer_login2->isArmed());
+        if (!movedTo.isEmpty()) {
+            m_site.setPage(u"/moved"_s, html);
+            QUrl moved = m_site.url(u"/moved"_s);
+            moved.setHost(movedTo);
+            QVERIFY(loadAndWait(*m_fixture->wb, moved));
+        }
+        m_site.clearRequests();
+        QSignalSpy interruptions(m_fixture->signIn, &SignInSequence::submitInterrupted);
+
+        m_fixture->signIn->submitTick();
+        QVERIFY(!m_fixture->Timer_login2->isArmed());
+        QCOMPARE(SignInFixture::waitForStep(steps, Step::Submit), !interrupted);
+        QCOMPARE(interruptions.size(), interrupted ? 1 : 0);
+        QCOMPARE(m_fixture->Timer_work1->isArmed(), !interrupted);
+        if (interrupted) {
+            // Steps answer in order: a click would have sent its form before this read answers.
+            QCOMPARE(m_fixture->read(u"return document.readyState;"_s).toString(), u"complete"_s);
+            QVERIFY(m_site.requestsFor(u"/posted"_s).isEmpty());
+        } else {
+            QTRY_COMPARE(m_site.requestsFor(u"/posted"_s).size(), 1);
+        }
     }
 
     // The notification timer waits for the look at the page that the submit led to, even when
