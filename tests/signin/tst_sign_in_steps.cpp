@@ -167,11 +167,12 @@ private slots:
         m_fixture->signIn->fillTick();
         QVERIFY(!m_fixture->Timer_login->isArmed());
         QCOMPARE(SignInFixture::waitForStep(steps, Step::Fill), passwordFound);
+        // Before the read below, which may take longer than the submit timer's interval.
+        QCOMPARE(m_fixture->stepEnabled[2], passwordFound);
+        QCOMPARE(m_fixture->Timer_login2->isArmed(), passwordFound);
 
         // Reads the values in the isolated world, past whatever the page did to its getters.
         QCOMPARE(m_fixture->read(kInputValues).toStringList(), values);
-        QCOMPARE(m_fixture->stepEnabled[2], passwordFound);
-        QCOMPARE(m_fixture->Timer_login2->isArmed(), passwordFound);
     }
 
     void fill_writesNothingOnAPageOfAnotherSite_data()
