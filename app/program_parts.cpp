@@ -15,6 +15,7 @@
 #include <signin/sign_in_lock.h>
 #include <signin/sign_in_rejection.h>
 #include <signin/sign_in_sequence.h>
+#include <signin/sign_in_status.h>
 #include <signin/step_timer.h>
 #include <watcher/notification_watcher.h>
 
@@ -80,6 +81,19 @@ void ProgramParts::buildSignIn(const QUrl& homeUrl)
     };
     m_rejection = new signin::SignInRejection(m_hooks.pane, m_signIn, m_isSitePage, this);
     m_retargeting->followVerdictsOf(m_rejection);
+
+    signin::SignInStatusSources sources;
+    sources.pane = m_hooks.pane;
+    sources.signIn = m_signIn;
+    sources.check = m_rejection;
+    sources.retargeting = m_retargeting;
+    sources.chain = {m_hooks.entryLinkTimer, m_hooks.fillTimer, m_hooks.submitTimer, m_hooks.notificationTimer,
+                     m_hooks.retargetTimer};
+    sources.credentials = &m_credentials;
+    sources.isSitePage = m_isSitePage;
+    m_status = new signin::SignInStatus(std::move(sources), this);
+    if (m_hooks.showStatus)
+        connect(m_status, &signin::SignInStatus::changed, this, m_hooks.showStatus);
 }
 
 void ProgramParts::buildBrowserHabits(QWebEngineProfile* profile)

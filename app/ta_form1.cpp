@@ -263,6 +263,14 @@ void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator setting
     hooks.watchOn = [this] { return chbx_watch->isChecked(); };
     hooks.watchMinutes = [this] { return SpinEdit_watch->value(); };
     hooks.bringForward = [this](bool browserTab) { bringForward(browserTab); };
+    hooks.showStatus = [this](const QString& text, bool failure) {
+        // A failure in maroon, like the window's other marked texts; anything else in the
+        // header's own text colour.
+        QPalette palette = lbl_status->palette();
+        palette.setColor(QPalette::WindowText, failure ? kMaroon : grp1->palette().color(QPalette::WindowText));
+        lbl_status->setPalette(palette);
+        lbl_status->setFullText(text);
+    };
 
     orvika::settings::OptionsControls& options = hooks.options;
     options.window = this;

@@ -43,6 +43,8 @@ void SignInSequence::openSite()
     const std::optional<QUrl> url = browser::webAddressFromText(text, m_homeUrl);
     if (!url)
         throw std::runtime_error(browser::notAWebAddressMessage(text).toStdString());
+    // Said before the load can start: the engine may report its start from inside navigate().
+    emit siteOpened();
     m_setup.pane->navigate(*url);
     if (isAutomatic())
         m_setup.entryLinkTimer->arm();
@@ -51,12 +53,14 @@ void SignInSequence::openSite()
 
 void SignInSequence::clickEntryLink()
 {
+    emit stepStarted(Step::EntryLink);
     runPageStep(Step::EntryLink, u"click_first_marked"_s, {{u"tag"_s, u"a"_s}, {u"marker"_s, kEntryLinkMarker}},
                 &SignInSequence::afterEntryLink);
 }
 
 void SignInSequence::fillCredentials()
 {
+    emit stepStarted(Step::Fill);
     if (!paneIsOnSite()) {
         emit stepFinished(Step::Fill, false);
         return;
@@ -79,6 +83,7 @@ void SignInSequence::typeCredentials()
 
 void SignInSequence::submit()
 {
+    emit stepStarted(Step::Submit);
     runPageStep(Step::Submit, u"click_first_marked"_s, {{u"tag"_s, u"input"_s}, {u"marker"_s, kSubmitMarker}},
                 &SignInSequence::afterSubmit);
 }
@@ -115,6 +120,7 @@ void SignInSequence::submitTick()
 
 void SignInSequence::submitSignInForm()
 {
+    emit stepStarted(Step::Submit);
     // The page may have gone elsewhere since the fill, by the site's doing or the user's: then
     // the form in front is not the one the credentials went into, and nothing is clicked.
     if (!paneIsOnSite()) {

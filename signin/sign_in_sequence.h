@@ -71,6 +71,10 @@ public:
     void submitTick();
 
 signals:
+    // The open-site step is about to send the pane to the site's address.
+    void siteOpened();
+    // A page step (the entry link, the fill, the submit by button or timer) went to the page.
+    void stepStarted(orvika::signin::SignInSequence::Step step);
     // A page step's answer arrived and its follow-up is done; `found` tells whether it found
     // its element (for the fill step: the password input, on the site).
     void stepFinished(orvika::signin::SignInSequence::Step step, bool found);

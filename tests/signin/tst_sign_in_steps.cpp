@@ -1,9 +1,12 @@
 #include "gui_test_main.h"
 #include "sign_in_fixture.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 using orvika::signin::SignInRejection;
 using orvika::signin::SignInSequence;
+using orvika::signin::SignInStatus;
 using orvika::testing::SignInFixture;
 using orvika::testing::LocalTestSite;
 using orvika::testing::loadAndWait;
@@ -315,6 +318,8 @@ private slots:
             // Steps answer in order: a click would have sent its form before this read answers.
             QCOMPARE(m_fixture->read(u"return document.readyState;"_s).toString(), u"complete"_s);
             QVERIFY(m_site.requestsFor(u"/posted"_s).isEmpty());
+            QCOMPARE(m_fixture->status->text(), SignInStatus::kInterrupted.toString());
+            QVERIFY(m_fixture->status->isFailure());
         } else {
             QTRY_COMPARE(m_site.requestsFor(u"/posted"_s).size(), 1);
         }
@@ -356,9 +361,32 @@ private slots:
         QCOMPARE(m_fixture->wb->url(), m_site.url(answeredBy));
         QCOMPARE(m_fixture->Timer_work1->isArmed(), taken);
         QVERIFY(!m_fixture->Timer_patch->isArmed());
-        if (taken)
+        QCOMPARE(m_fixture->status->isFailure(), !taken);
+        if (taken) {
+            const QString said = m_fixture->status->text();
+            QVERIFY2(QRegularExpression(u"^Вход выполнен: bob, \\d\\d:\\d\\d$"_s).match(said).hasMatch(), qPrintable(said));
             QTRY_COMPARE_WITH_TIMEOUT(m_site.requestsFor(u"/notification/"_s).size(), 1,
                                       orvika::testing::kPageTimeoutMs);
+        } else {
+            QCOMPARE(m_fixture->status->text(), u"Вход не удался: сайт снова показывает форму входа"_s);
+        }
+    }
+
+    // With no chain running and nothing said yet, the status line follows a page's load.
+    void status_showsTheLoadProgressWhenNothingElseIsToBeSaid()
+    {
+        m_site.setPage(u"/page"_s, "<p>page</p>");
+        QSignalSpy said(m_fixture->status, &SignInStatus::changed);
+        QVERIFY(loadAndWait(*m_fixture->wb, m_site.url(u"/page"_s)));
+        QTRY_VERIFY(!said.isEmpty() && said.constLast().constFirst().toString().isEmpty());
+
+        QCOMPARE(said.constFirst().constFirst().toString(), u"Загрузка… 0 %"_s);
+        const QRegularExpression progress(u"^Загрузка… \\d{1,3} %$"_s);
+        for (qsizetype i = 0; i + 1 < said.size(); ++i) {
+            const QString text = said.at(i).constFirst().toString();
+            QVERIFY2(progress.match(text).hasMatch(), qPrintable(text));
+            QVERIFY(!said.at(i).at(1).toBool());
+        }
     }
 
     void stepTimer_waitsWhileThePageLoads()
