@@ -18,6 +18,7 @@
 #include <signin/sign_in_lock.h>
 #include <signin/sign_in_rejection.h>
 #include <signin/sign_in_sequence.h>
+#include <signin/sign_in_status.h>
 #include <signin/step_timer.h>
 #include <watcher/notification_links.h>
 #include <watcher/notification_watcher.h>
@@ -86,6 +87,21 @@ void ProgramParts::buildSignIn(const QUrl& homeUrl)
     m_isSitePage = [signIn = QPointer(m_signIn)](const QUrl& url) {
         return signIn && signIn->siteOrigins().contains(url);
     };
+    m_rejection = new signin::SignInRejection(m_hooks.pane, m_signIn, m_isSitePage, this);
+    m_retargeting->followVerdictsOf(m_rejection);
+
+    signin::SignInStatusSources sources;
+    sources.pane = m_hooks.pane;
+    sources.signIn = m_signIn;
+    sources.check = m_rejection;
+    sources.retargeting = m_retargeting;
+    sources.chain = {m_hooks.entryLinkTimer, m_hooks.fillTimer, m_hooks.submitTimer, m_hooks.notificationTimer,
+                     m_hooks.retargetTimer};
+    sources.credentials = &m_credentials;
+    sources.isSitePage = m_isSitePage;
+    m_status = new signin::SignInStatus(std::move(sources), this);
+    if (m_hooks.showStatus)
+        connect(m_status, &signin::SignInStatus::changed, this, m_hooks.showStatus);
     // The site's notification page keeps its links in the pane however it was reached (the
     // chain, which also rewrites them, a link, Back or Forward, a reload, the URL field) and
     // whenever they were added; every other page opens separate windows as before.
@@ -124,8 +140,7 @@ void ProgramParts::buildWatcher(QWebEngineProfile* profile)
         announce(title, text, std::move(onClick));
     };
     m_lock = new signin::SignInLock(notify, this);
-    auto* rejection = new signin::SignInRejection(m_hooks.pane, m_signIn, m_isSitePage, this);
-    connect(rejection, &signin::SignInRejection::signInRejected, m_lock,
+    connect(m_rejection, &signin::SignInRejection::signInRejected, m_lock,
             [this] { m_lock->reject(m_credentials.cur_login, m_credentials.cur_passwd); });
 
     watcher::WatcherSetup setup;

@@ -24,7 +24,9 @@ class ZoomAndPermissionStore;
 namespace orvika::signin {
 class LinkRetargeting;
 class SignInLock;
+class SignInRejection;
 class SignInSequence;
+class SignInStatus;
 class StepTimer;
 } // namespace orvika::signin
 
@@ -65,15 +67,16 @@ struct MainWindowHooks
     // The header's notification button: the menu it drops down, and its caption.
     std::function<void(QMenu*)> setNoticesMenu;
     std::function<void(const QString&)> setNoticesCaption;
+    std::function<void(const QString& text, bool failure)> showStatus; // the sign-in state, in one line
     // The option controls and what a load or save asks of the window; the parts add the rest.
     settings::OptionsControls options;
 };
 
 // Owns and wires everything behind the main window: the credentials, the sign-in steps and
-// the link rewrite, the sign-in lock and the check for a rejected sign-in, the notification
-// watcher, what came in and its menus, the tray icon, the pane's store and browser habits, the site's and our own
-// desktop notifications, and the options file. The site rule is built here, once, and
-// handed down to every part that asks it.
+// the link rewrite, the sign-in lock, the check for a rejected sign-in and the status line's
+// words for the sign-in, the notification watcher, what came in and its menus, the tray icon,
+// the pane's store and browser habits, the site's and our own desktop notifications, and the
+// options file. The site rule is built here, once, and handed down to every part that asks it.
 class ProgramParts final : public QObject
 {
     Q_OBJECT
@@ -107,6 +110,7 @@ public:
     signin::SignInSequence* signIn() const { return m_signIn; }
     signin::LinkRetargeting* linkRetargeting() const { return m_retargeting; }
     signin::SignInLock* lock() const { return m_lock; }
+    signin::SignInStatus* status() const { return m_status; }
     watcher::NotificationWatcher* watcher() const { return m_watcher; }
     TrayIcon* tray() const { return m_tray; }
     NoticesMenu* trayNotices() const { return m_trayNotices; }
@@ -128,6 +132,8 @@ private:
     signin::SignInSequence* m_signIn = nullptr;
     signin::LinkRetargeting* m_retargeting = nullptr;
     signin::SignInLock* m_lock = nullptr;
+    signin::SignInRejection* m_rejection = nullptr;
+    signin::SignInStatus* m_status = nullptr;
     browser::ZoomAndPermissionStore* m_store = nullptr;
     DesktopNotifications* m_notifications = nullptr;
     watcher::NotificationWatcher* m_watcher = nullptr;

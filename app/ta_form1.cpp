@@ -274,6 +274,14 @@ void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator setting
     hooks.exitProgram = [this] { exitProgram(); };
     hooks.setNoticesMenu = [this](QMenu* menu) { btn_notices->setMenu(menu); };
     hooks.setNoticesCaption = [this](const QString& caption) { btn_notices->setText(caption); };
+    hooks.showStatus = [this](const QString& text, bool failure) {
+        // A failure in maroon, like the window's other marked texts; anything else in the
+        // header's own text colour.
+        QPalette palette = lbl_status->palette();
+        palette.setColor(QPalette::WindowText, failure ? kMaroon : grp1->palette().color(QPalette::WindowText));
+        lbl_status->setPalette(palette);
+        lbl_status->setFullText(text);
+    };
 
     orvika::settings::OptionsControls& options = hooks.options;
     options.window = this;

@@ -2,6 +2,7 @@
 
 #include "browser_pane.h"
 #include "certificate_error_page.h"
+#include "load_error_page.h"
 #include "pane_keys.h"
 #include "popup_window.h"
 
@@ -25,6 +26,7 @@ void BrowserHabits::equip(QWebEngineView* view)
         return ask(view->window(), origin, what);
     });
     new CertificateErrorPage(view->page());
+    new LoadErrorPage(view->page(), m_isSitePage);
 }
 
 } // namespace orvika::browser

@@ -15,7 +15,8 @@ class ZoomAndPermissionStore;
 
 // What every browser does and the pane should too, on the pane and on each separate window
 // its pages open: the keys and the find box, the zoom kept per site, the site's permission
-// questions, and a page that tells why a certificate was refused.
+// questions, and pages that tell why a certificate was refused or a page of the site did not
+// load.
 class BrowserHabits final : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "link_retargeting.h"
 
 #include <browser/browser_pane.h>
+#include "sign_in_rejection.h"
 #include "step_timer.h"
 
 using namespace Qt::StringLiterals;
@@ -17,9 +18,22 @@ LinkRetargeting::LinkRetargeting(browser::BrowserPane* pane, StepTimer* notifica
 {
 }
 
+void LinkRetargeting::followVerdictsOf(SignInRejection* check)
+{
+    m_check = check;
+    connect(check, &SignInRejection::signInRejected, this, [this] {
+        m_notificationTimer->disarm();
+        m_retargetTimer->disarm();
+    });
+}
+
 void LinkRetargeting::notificationTick()
 {
     if (!m_pane->isDocumentComplete())
+        return;
+    // The page that the submit led to may be complete before the check has looked at it:
+    // the notification page would then hide a sign-in form that the site showed again.
+    if (m_check && m_check->isAwaitingVerdict())
         return;
     m_pane->navigate(m_notificationPage.toString());
     // The first page after a sign-in that the chain opens by a plain request: once it is
@@ -28,6 +42,7 @@ void LinkRetargeting::notificationTick()
     m_pane->forgetHistoryOnceLoaded();
     m_notificationTimer->disarm();
     m_retargetTimer->arm();
+    emit notificationPageOpened();
 }
 
 void LinkRetargeting::retargetLinks()

@@ -9,6 +9,7 @@ class BrowserPane;
 
 namespace orvika::signin {
 
+class SignInRejection;
 class StepTimer;
 
 // After a sign-in: opens the site's notification page and rewrites its links that ask for a
@@ -27,9 +28,14 @@ public:
 
     QUrl notificationPage() const { return m_notificationPage; }
 
-    // The notification timer's tick: once the page is complete, open the notification page
-    // and hand over to the retargeting timer. The pane's history forgets every page before
-    // the notification page once that has loaded.
+    // The notification page follows only a sign-in that the site took: the tick waits for the
+    // check's verdict on the page that the submit led to, and a sign-in the site turned down
+    // ends the chain there, with both timers disarmed.
+    void followVerdictsOf(SignInRejection* check);
+
+    // The notification timer's tick: once the page is complete, and the sign-in's verdict
+    // is in, open the notification page and hand over to the retargeting timer. The pane's
+    // history forgets every page before the notification page once that has loaded.
     void notificationTick();
 
     // Does nothing while the page loads; otherwise stops the retargeting timer and rewrites
@@ -37,6 +43,8 @@ public:
     void retargetLinks();
 
 signals:
+    // The notification timer's tick sent the pane to the notification page.
+    void notificationPageOpened();
     // The rewrite's answer arrived: how many links it rewrote, or -1 when it failed midway.
     void linksRetargeted(int count);
 
@@ -45,6 +53,7 @@ private:
     StepTimer* m_notificationTimer;
     StepTimer* m_retargetTimer;
     QUrl m_notificationPage;
+    SignInRejection* m_check = nullptr;
 };
 
 } // namespace orvika::signin

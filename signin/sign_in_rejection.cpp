@@ -2,6 +2,9 @@
 
 #include <browser/browser_pane.h>
 
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+
 using namespace Qt::StringLiterals;
 
 namespace orvika::signin {
@@ -12,26 +15,53 @@ SignInRejection::SignInRejection(browser::BrowserPane* pane, SignInSequence* sig
     , m_isSitePage(std::move(isSitePage))
 {
     connect(signIn, &SignInSequence::stepFinished, this, [this](SignInSequence::Step step, bool found) {
-        if (step == SignInSequence::Step::Submit && found)
-            m_submitted.start();
+        if (step != SignInSequence::Step::Submit || !found)
+            return;
+        m_submitted.start();
+        // The click's answer and the start of the load it caused may arrive in either order.
+        m_loadStarted = !m_pane->isDocumentComplete();
     });
-    connect(pane, &QWebEngineView::loadFinished, this, &SignInRejection::onLoadFinished);
+    connect(pane->page(), &QWebEnginePage::loadingChanged, this, &SignInRejection::onLoadingChanged);
 }
 
-void SignInRejection::onLoadFinished(bool ok)
+bool SignInRejection::isAwaitingVerdict() const
+{
+    if (m_looking)
+        return true;
+    return m_submitted.isValid() && !m_submitted.hasExpired(m_loadStarted ? kWaitMs : kNavigationWaitMs);
+}
+
+void SignInRejection::onLoadingChanged(const QWebEngineLoadingInfo& info)
 {
     if (!m_submitted.isValid())
         return;
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_loadStarted = true;
+        return;
+    }
     const bool fresh = !m_submitted.hasExpired(kWaitMs);
     m_submitted.invalidate();
-    if (!ok || !fresh)
-        return;
+    // A failing status with the server's own page in front (a 401 with the form again) is
+    // the site's answer all the same; an error page of the engine's is nobody's answer.
+    const bool answered = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus
+        || (info.status() == QWebEngineLoadingInfo::LoadFailedStatus
+            && info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && !info.isErrorPage());
+    if (answered && fresh)
+        lookAtThePage();
+}
+
+void SignInRejection::lookAtThePage()
+{
+    m_looking = true;
     m_pane->runStep(browser::stepBody(u"sign_in_form_shown"_s), {}, this, [this](const browser::StepOutcome& outcome) {
+        m_looking = false;
         if (!outcome.ok)
             return;
         const QVariantMap shown = outcome.value.toMap();
         if (shown.value(u"passwd"_s).toBool() && m_isSitePage(QUrl(shown.value(u"href"_s).toString())))
             emit signInRejected();
+        else
+            emit signInAccepted();
     });
 }
 

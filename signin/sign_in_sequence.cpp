@@ -51,17 +51,21 @@ void SignInSequence::openSiteAddress()
     const std::optional<QUrl> url = browser::webAddressFromText(text, m_homeUrl);
     if (!url)
         throw std::runtime_error(browser::notAWebAddressMessage(text).toStdString());
+    // Said before the load can start: the engine may report its start from inside navigate().
+    emit siteOpened();
     m_setup.pane->navigate(*url);
 }
 
 void SignInSequence::clickEntryLink()
 {
+    emit stepStarted(Step::EntryLink);
     runPageStep(Step::EntryLink, u"click_first_marked"_s, {{u"tag"_s, u"a"_s}, {u"marker"_s, kEntryLinkMarker}},
                 &SignInSequence::afterEntryLink);
 }
 
 void SignInSequence::fillCredentials()
 {
+    emit stepStarted(Step::Fill);
     if (!paneIsOnSite()) {
         emit stepFinished(Step::Fill, false);
         return;
@@ -84,6 +88,7 @@ void SignInSequence::typeCredentials()
 
 void SignInSequence::submit()
 {
+    emit stepStarted(Step::Submit);
     runPageStep(Step::Submit, u"click_first_marked"_s, {{u"tag"_s, u"input"_s}, {u"marker"_s, kSubmitMarker}},
                 &SignInSequence::afterSubmit);
 }
@@ -115,7 +120,37 @@ void SignInSequence::fillTick()
 
 void SignInSequence::submitTick()
 {
-    tick(m_setup.submitTimer, &SignInSequence::submit);
+    tick(m_setup.submitTimer, &SignInSequence::submitSignInForm);
+}
+
+void SignInSequence::submitSignInForm()
+{
+    emit stepStarted(Step::Submit);
+    // The page may have gone elsewhere since the fill, by the site's doing or the user's: then
+    // the form in front is not the one the credentials went into, and nothing is clicked.
+    if (!paneIsOnSite()) {
+        interruptSubmit();
+        return;
+    }
+    const QJsonObject args{{u"site"_s, m_origins.toJson()}, {u"marker"_s, kSubmitMarker}};
+    const auto answered = [this](const browser::StepOutcome& outcome) {
+        const QString answer = outcome.ok ? outcome.value.toString() : QString();
+        if (answer == u"moved"_s) {
+            interruptSubmit();
+            return;
+        }
+        const bool clicked = answer == u"clicked"_s;
+        if (clicked)
+            afterSubmit();
+        emit stepFinished(Step::Submit, clicked);
+    };
+    m_setup.pane->runStep(browser::stepBody(u"submit_filled_form"_s), args, this, answered);
+}
+
+void SignInSequence::interruptSubmit()
+{
+    emit submitInterrupted();
+    emit stepFinished(Step::Submit, false);
 }
 
 void SignInSequence::tick(StepTimer* timer, void (SignInSequence::*step)())

@@ -69,12 +69,21 @@ public:
 
     void entryLinkTick();
     void fillTick();
+    // Submits only the form that the fill step typed into: on a page of the site that still
+    // holds the "login" and "passwd" inputs. A page that has moved on since ends the sign-in.
     void submitTick();
 
 signals:
+    // The open-site step is about to send the pane to the site's address.
+    void siteOpened();
+    // A page step (the entry link, the fill, the submit by button or timer) went to the page.
+    void stepStarted(orvika::signin::SignInSequence::Step step);
     // A page step's answer arrived and its follow-up is done; `found` tells whether it found
     // its element (for the fill step: the password input, on the site).
     void stepFinished(orvika::signin::SignInSequence::Step step, bool found);
+    // The submit step's timer found another page than the sign-in form it was armed for,
+    // and clicked nothing.
+    void submitInterrupted();
 
 private:
     bool isAutomatic() const;
@@ -83,6 +92,8 @@ private:
                      const browser::SecretArguments& secrets = {});
     bool paneIsOnSite() const;
     void typeCredentials();
+    void submitSignInForm();
+    void interruptSubmit();
     void afterEntryLink();
     void afterFill();
     void afterSubmit();

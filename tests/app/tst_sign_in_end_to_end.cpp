@@ -5,17 +5,22 @@
 #include "process_memory.h"
 #include <watcher/notification_watcher.h>
 #include <app/program_parts.h>
+#include <app/elided_label.h>
 #include <signin/sign_in_lock.h>
+#include <signin/sign_in_status.h>
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 
 using namespace Qt::StringLiterals;
 using orvika::signin::LinkRetargeting;
 using orvika::signin::SignInSequence;
+using orvika::signin::SignInStatus;
 using orvika::testing::FormFixture;
 using orvika::testing::LocalTestSite;
 using orvika::testing::loadAndWait;
@@ -29,6 +34,7 @@ const QString kPassword = u"s3cret пароль"_s;
 const QByteArray kSignInForm = R"(<form action="/signin" method="post">
     <input id="login" name="login"><input id="passwd" name="passwd" type="password">
     <input type="submit" name="submit" value="Войти"></form>)";
+const QColor kMaroon(128, 0, 0);
 const QString kInputValues = u"return Array.from(document.querySelectorAll('input'), i => i.value);"_s;
 
 } // namespace
@@ -86,6 +92,8 @@ class SignInEndToEndTest final : public QObject
         QTest::mouseClick(page, Qt::LeftButton, {}, page->rect().center());
     }
 
+    QColor statusColour() const { return m_form->lbl_status->palette().color(QPalette::WindowText); }
+
     void waitForRewrite()
     {
         QSignalSpy rewritten(m_form->parts().linkRetargeting(), &LinkRetargeting::linksRetargeted);
@@ -118,6 +126,7 @@ private slots:
             response.headers.emplaceBack("Set-Cookie", "sid=abc; Path=/");
             return response;
         });
+        m_site.setPage(u"/refusing-home/"_s, "<a href=\"/refusing/\">Вход</a>");
         m_site.setPage(u"/refusing/"_s, R"(<form action="/refuse" method="post">
             <input id="login" name="login"><input id="passwd" name="passwd" type="password">
             <input type="submit" name="submit" value="Войти"></form>)");
@@ -159,6 +168,72 @@ private slots:
         for (auto* timer : {m_form->Timer_vhod, m_form->Timer_login, m_form->Timer_login2, m_form->Timer_work1,
                             m_form->Timer_patch})
             QVERIFY2(!timer->isArmed(), qPrintable(timer->objectName()));
+    }
+
+    // The status line says each step while the chain runs, and how the sign-in ended once
+    // it has run out.
+    void automaticSignIn_saysEachStepInTheStatusLine()
+    {
+        m_form->chbx_auto->setChecked(true);
+        QSignalSpy said(m_form->parts().status(), &SignInStatus::changed);
+        m_form->BitBtn2->click();
+        waitForRewrite();
+
+        QStringList texts;
+        for (const QList<QVariant>& change : std::as_const(said)) {
+            texts << change.at(0).toString();
+            QVERIFY2(!change.at(1).toBool(), qPrintable(texts.constLast()));
+        }
+        QCOMPARE(texts.size(), 7);
+        const QString signedIn = texts.at(4);
+        QVERIFY2(QRegularExpression(u"^Вход выполнен: bob, \\d\\d:\\d\\d$"_s).match(signedIn).hasMatch(),
+                 qPrintable(signedIn));
+        QCOMPARE(texts, QStringList({u"Вход: открываю сайт…"_s, u"Вход: нажимаю «Вход»…"_s,
+                                     u"Вход: ввожу логин и пароль…"_s, u"Вход: отправляю форму…"_s, signedIn,
+                                     u"Открываю уведомления…"_s, signedIn}));
+        QCOMPARE(m_form->lbl_status->fullText(), signedIn);
+        QCOMPARE(statusColour(), m_form->grp1->palette().color(QPalette::WindowText));
+        QVERIFY(statusColour() != kMaroon);
+    }
+
+    // The site shows its sign-in form again after the submit: the chain ends there, with the
+    // form in front, the notification page never opened, and the status line saying why.
+    void automaticSignIn_turnedDown_endsWithTheFormInFrontAndSaysWhy()
+    {
+        openForm(u"/refusing-home/"_s);
+        m_form->chbx_auto->setChecked(true);
+        m_form->BitBtn2->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_form->lbl_status->fullText(),
+                                  u"Вход не удался: сайт снова показывает форму входа"_s,
+                                  orvika::testing::kPageTimeoutMs);
+        QCOMPARE(statusColour(), kMaroon);
+        for (auto* timer : {m_form->Timer_vhod, m_form->Timer_login, m_form->Timer_login2, m_form->Timer_work1,
+                            m_form->Timer_patch})
+            QVERIFY2(!timer->isArmed(), qPrintable(timer->objectName()));
+        QCOMPARE(requestedPaths(), QStringList({u"GET /refusing-home/"_s, u"GET /refusing/"_s, u"POST /refuse"_s}));
+        QCOMPARE(m_form->wb->url(), m_site.url(u"/refuse"_s));
+    }
+
+    // A page of the site that does not load is said in the status line, in maroon, and the
+    // chain stops on the program's own page in the pane.
+    void unreachableSite_isSaidInTheStatusLine()
+    {
+        LocalTestSite gone;
+        QVERIFY(gone.start());
+        const QString address = gone.url(u"/"_s).toString();
+        gone.stop();
+        m_form->e_url->setText(address);
+        m_form->parts().signIn()->setSiteAddress(address);
+        m_form->chbx_auto->setChecked(true);
+        QSignalSpy steps(m_form->parts().signIn(), &SignInSequence::stepFinished);
+
+        m_form->BitBtn2->click();
+        QCOMPARE(orvika::testing::waitForStep(steps, Step::EntryLink), false);
+        QCOMPARE(m_form->lbl_status->fullText(), u"Сайт недоступен: соединение отклонено"_s);
+        QCOMPARE(statusColour(), kMaroon);
+        QCOMPARE(m_fixture->read(u"return document.getElementById('load-error').textContent;"_s).toString(),
+                 u"Сайт недоступен: соединение отклонено"_s);
+        QVERIFY(!m_form->Timer_login->isArmed());
     }
 
     void automaticSignIn_stopsAtAPageWithoutTheEntryLink()

@@ -280,7 +280,7 @@ private slots:
 
         QVERIFY(!form->close());
 
-        QCOMPARE(boxes.texts(), QStringList({kCloseQuestion, u"Поле «логин» содержит знаки, которых нет в кодировке "
+        QCOMPARE(boxes.texts(), QStringList({kCloseQuestion, u"В поле «логин» есть знаки, которых нет в кодировке "
                                                              "файла настроек (windows-1251). Ничего не записано."_s}));
         QCOMPARE(boxes.boxes.at(1).icon, QMessageBox::Critical);
         QVERIFY(form->isVisible());

@@ -4,6 +4,7 @@
 #include "gui_test_main.h"
 #include "local_test_site.h"
 #include <browser/browser_habits.h>
+#include <browser/load_error_page.h>
 #include <browser/zoom_and_permission_store.h>
 #include "pane_waits.h"
 #include <browser/popup_window.h>
@@ -49,7 +50,9 @@ struct Question
 // program after a restart; otherwise it keeps nothing on disk.
 struct Browser
 {
-    explicit Browser(const LocalTestSite& site, const QString& storage = {}, bool answer = true)
+    // The site is the local test site's origin unless `isSitePage` says otherwise.
+    explicit Browser(const LocalTestSite& site, const QString& storage = {}, bool answer = true,
+                     orvika::browser::SitePredicate isSitePage = {})
         : profile(storage.isEmpty() ? std::make_unique<QWebEngineProfile>()
                                     : std::make_unique<QWebEngineProfile>(u"habits"_s))
     {
@@ -61,9 +64,11 @@ struct Browser
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(pane);
         const QUrl home = site.url();
-        const auto isSitePage = [home](const QUrl& url) {
-            return url.scheme() == home.scheme() && url.host() == home.host() && url.port() == home.port();
-        };
+        if (!isSitePage) {
+            isSitePage = [home](const QUrl& url) {
+                return url.scheme() == home.scheme() && url.host() == home.host() && url.port() == home.port();
+            };
+        }
         habits = new BrowserHabits(pane, isSitePage, store, [this, answer](QWidget* over, const QString& origin, const QString& what) {
             questions.append({over, origin, what});
             return answer;
@@ -518,6 +523,99 @@ private slots:
             QCOMPARE(popup->addressLine()->address(), address.toString());
             QCOMPARE(popup->addressLine()->protection(), u"не защищено"_s);
         }
+    }
+
+    // A page of the site that does not load gives way to ours, which names the address and
+    // the reason, and whose "Повторить" loads the address again.
+    void unreachableSitePage_showsOurPageThatSaysWhy_andRetries_data()
+    {
+        QTest::addColumn<QString>("address"); // %1 is a port where nothing listens
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("separateWindow");
+        QTest::newRow("a closed port, in the pane") << u"http://127.0.0.1:%1/account/"_s << u"соединение отклонено"_s
+                                                   << false;
+        QTest::newRow("a closed port, in a separate window")
+            << u"http://127.0.0.1:%1/account/"_s << u"соединение отклонено"_s << true;
+        QTest::newRow("a host name that is nowhere") << u"http://orvika.invalid/account/"_s
+                                                     << u"имя сайта не найдено"_s << false;
+    }
+
+    void unreachableSitePage_showsOurPageThatSaysWhy_andRetries()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, reason);
+        QFETCH(bool, separateWindow);
+        LocalTestSite later;
+        QVERIFY(later.start());
+        const quint16 closedPort = later.port();
+        later.stop();
+        const QUrl failing(address.contains(u"%1"_s) ? address.arg(closedPort) : address);
+
+        // The site is every page of this host; the test site's own pages open the window.
+        Browser browser(m_site, {}, true, [](const QUrl& url) {
+            return url.host() == u"127.0.0.1"_s || url.host() == u"orvika.invalid"_s;
+        });
+        QWebEngineView* view = browser.pane;
+        orvika::browser::PopupWindow* popup = nullptr;
+        if (separateWindow) {
+            m_site.setPage(u"/to-closed"_s, QByteArray("<a target=_blank href=") + failing.toEncoded() + "> go</a>");
+            QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/to-closed"_s)));
+            QVERIFY(runStepAndWait(*browser.pane, u"dom.click(dom.item(dom.elements('a'), 0));"_s).ok);
+            QTRY_COMPARE_WITH_TIMEOUT(browser.pane->popupWindows().size(), 1, kPageTimeoutMs);
+            popup = browser.pane->popupWindows().constFirst();
+            view = popup->view();
+        } else {
+            browser.pane->navigate(failing);
+        }
+
+        // Each read answers later, perhaps after the test has moved on: it writes to a shared
+        // list, never to one on the stack.
+        const auto latest = std::make_shared<QStringList>();
+        const auto readShown = [view, latest] {
+            view->page()->runJavaScript(u"['load-error', 'address', 'retry'].map("
+                                        "id => (e => e ? e.textContent : '')(document.getElementById(id)))"_s,
+                                        [latest](const QVariant& texts) { *latest = texts.toStringList(); });
+            return latest->value(0).size() > 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readShown(), kPageTimeoutMs);
+        QCOMPARE(*latest, QStringList({u"Сайт недоступен: "_s + reason, failing.toString(), u"Повторить"_s}));
+        QCOMPARE(view->page()->title(), u"Сайт недоступен: "_s + reason);
+        if (popup)
+            QCOMPARE(popup->addressLine()->address(), failing.toString());
+        if (failing.host() != u"127.0.0.1"_s)
+            return;
+
+        // The site is back: "Повторить" brings its page.
+        QVERIFY(later.start(closedPort));
+        later.setPage(u"/account/"_s, "<title>back</title><p>back</p>");
+        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+        view->page()->runJavaScript(u"document.getElementById('retry').click()"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(view->page()->title(), u"back"_s, kPageTimeoutMs);
+        QCOMPARE(view->url(), failing);
+        QCOMPARE(later.requestsFor(u"/account/"_s).size(), 1);
+    }
+
+    // Another address that does not load keeps the engine's own error page: ours would speak
+    // for a site that is not the program's.
+    void unreachablePageOfAnotherAddress_keepsTheEnginesOwnErrorPage()
+    {
+        LocalTestSite later;
+        QVERIFY(later.start());
+        const QUrl failing = later.url(u"/elsewhere"_s);
+        later.stop();
+        Browser browser(m_site);
+        auto* ours = browser.pane->page()->findChild<orvika::browser::LoadErrorPage*>();
+        QVERIFY(ours);
+        QSignalSpy shown(ours, &orvika::browser::LoadErrorPage::shown);
+
+        QSignalSpy finished(browser.pane, &QWebEngineView::loadFinished);
+        browser.pane->navigate(failing);
+        QVERIFY(finished.wait(kPageTimeoutMs));
+        QCOMPARE(finished.constFirst().constFirst().toBool(), false);
+        // Ours would have been put in place by now, before the next load's events.
+        m_site.setPage(u"/after-failure"_s, "<p>here</p>");
+        QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/after-failure"_s)));
+        QVERIFY(shown.isEmpty());
     }
 };
 

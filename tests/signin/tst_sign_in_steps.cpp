@@ -1,10 +1,14 @@
 #include "gui_test_main.h"
 #include "sign_in_fixture.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
+using orvika::signin::SignInRejection;
 using orvika::signin::SignInSequence;
 using orvika::signin::StepTimer;
 using orvika::testing::wasArmed;
+using orvika::signin::SignInStatus;
 using orvika::testing::SignInFixture;
 using orvika::testing::LocalTestSite;
 using orvika::testing::loadAndWait;
@@ -12,6 +16,10 @@ using Step = SignInSequence::Step;
 
 namespace {
 
+const QByteArray kSignInForm = R"(<form action=/posted method=post><input id=login name=login>
+    <input id=passwd name=passwd type=password><input type=submit name="submit"></form>)";
+const QByteArray kSearchForm = R"(<form action=/posted method=post><input name=q>
+    <input type=submit name="submit"></form>)";
 const QString kInputValues = u"return Array.from(document.querySelectorAll('input'), i => i.value);"_s;
 const QString kLinkMarkup = u"return Array.from(document.querySelectorAll('a'), a => a.outerHTML);"_s;
 
@@ -62,8 +70,13 @@ private slots:
         m_site.setPage(u"/frame.html"_s, R"(<a href=/framed>Вход</a>
             <form action=/framed method=post><input id=login><input id=passwd>
             <input type=submit name="submit"></form>)");
-        for (const QString& path : {u"/first"_s, u"/second"_s, u"/target"_s, u"/one"_s, u"/two"_s})
+        for (const QString& path : {u"/first"_s, u"/second"_s, u"/target"_s, u"/one"_s, u"/two"_s, u"/posted"_s})
             m_site.setPage(path, "<p>followed</p>");
+        m_site.setPage(u"/refuse"_s, "<p>Неверный пароль</p>" + kSignInForm);
+        m_site.setHandler(u"/refuse-unauthorized"_s, [](const orvika::testing::Request&) {
+            return orvika::testing::Response{401, {{"Content-Type", "text/html; charset=utf-8"}}, kSignInForm};
+        });
+        m_site.setPage(u"/notification/"_s, "<a href=/one target=_blank>one</a>");
     }
 
     void init()
@@ -248,6 +261,7 @@ private slots:
         QTest::newRow("inside a frame") << QByteArray("<iframe src=/frame.html></iframe>") << QString();
     }
 
+    // As "Войти" runs it: on any page, the sign-in form's or not (the timer's own rule is below).
     void submit_clicksTheFirstInputWhoseMarkupHoldsTheName()
     {
         QFETCH(QByteArray, html);
@@ -257,13 +271,125 @@ private slots:
         QSignalSpy steps(m_fixture->signIn, &SignInSequence::stepFinished);
         QSignalSpy notificationArming(m_fixture->Timer_work1, &StepTimer::armedChanged);
 
-        m_fixture->signIn->submitTick();
-        QVERIFY(!m_fixture->Timer_login2->isArmed());
+        m_fixture->signIn->submit();
         QCOMPARE(orvika::testing::waitForStep(steps, Step::Submit), !posted.isEmpty());
         QCOMPARE(wasArmed(notificationArming), !posted.isEmpty());
         if (!posted.isEmpty())
             QTRY_COMPARE(m_site.requestsFor(posted).size(), 1);
         QVERIFY(m_site.requestsFor(u"/two"_s).size() == (posted == u"/two"_s ? 1 : 0));
+    }
+
+    // The submit timer clicks only while the sign-in form that the fill typed into is in
+    // front: a page of the site with the "login" and "passwd" inputs. A page that has moved
+    // on since, to another origin or to another page of the site, gets nothing clicked, and
+    // the sign-in ends there with its reason.
+    void submitTick_sendsOnlyTheFormTheFillTypedInto_data()
+    {
+        QTest::addColumn<QString>("movedTo"); // a host name for the site's server; empty: no move
+        QTest::addColumn<QByteArray>("html"); // of the page in front when the timer ticks
+        QTest::addColumn<bool>("interrupted");
+        QTest::newRow("the site's sign-in form, still in front") << QString() << kSignInForm << false;
+        QTest::newRow("the same form on another origin") << u"elsewhere.test"_s << kSignInForm << true;
+        QTest::newRow("a page of the site without the sign-in inputs") << u"127.0.0.1"_s << kSearchForm << true;
+    }
+
+    void submitTick_sendsOnlyTheFormTheFillTypedInto()
+    {
+        QFETCH(QString, movedTo);
+        QFETCH(QByteArray, html);
+        QFETCH(bool, interrupted);
+        openPage(kSignInForm);
+        QSignalSpy steps(m_fixture->signIn, &SignInSequence::stepFinished);
+        m_fixture->signIn->fillCredentials();
+        QCOMPARE(orvika::testing::waitForStep(steps, Step::Fill), true);
+        QVERIFY(m_fixture->Timer_login2->isArmed());
+        if (!movedTo.isEmpty()) {
+            m_site.setPage(u"/moved"_s, html);
+            QUrl moved = m_site.url(u"/moved"_s);
+            moved.setHost(movedTo);
+            QVERIFY(loadAndWait(*m_fixture->wb, moved));
+        }
+        m_site.clearRequests();
+        QSignalSpy interruptions(m_fixture->signIn, &SignInSequence::submitInterrupted);
+
+        m_fixture->signIn->submitTick();
+        QVERIFY(!m_fixture->Timer_login2->isArmed());
+        QCOMPARE(orvika::testing::waitForStep(steps, Step::Submit), !interrupted);
+        QCOMPARE(interruptions.size(), interrupted ? 1 : 0);
+        QCOMPARE(m_fixture->Timer_work1->isArmed(), !interrupted);
+        if (interrupted) {
+            // Steps answer in order: a click would have sent its form before this read answers.
+            QCOMPARE(m_fixture->read(u"return document.readyState;"_s).toString(), u"complete"_s);
+            QVERIFY(m_site.requestsFor(u"/posted"_s).isEmpty());
+            QCOMPARE(m_fixture->status->text(), SignInStatus::kInterrupted.toString());
+            QVERIFY(m_fixture->status->isFailure());
+        } else {
+            QTRY_COMPARE(m_site.requestsFor(u"/posted"_s).size(), 1);
+        }
+    }
+
+    // The notification timer waits for the look at the page that the submit led to, even when
+    // its tick comes between that page's load and the look's answer; a sign-in the site
+    // turned down ends the chain there, with the form in front.
+    void notificationPage_waitsForTheVerdictOnThePageTheSubmitLedTo_data()
+    {
+        QTest::addColumn<QString>("answeredBy"); // the path the sign-in form posts to
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("turned down: the form again") << u"/refuse"_s << false;
+        QTest::newRow("turned down: the form again, with status 401") << u"/refuse-unauthorized"_s << false;
+        QTest::newRow("taken") << u"/posted"_s << true;
+    }
+
+    void notificationPage_waitsForTheVerdictOnThePageTheSubmitLedTo()
+    {
+        QFETCH(QString, answeredBy);
+        QFETCH(bool, taken);
+        openPage(QByteArray(kSignInForm).replace("/posted", answeredBy.toUtf8()));
+        std::optional<bool> heldAtTheLoad;
+        // After the check's own handler, which has sent its look by now.
+        connect(m_fixture->wb, &QWebEngineView::loadFinished, this, [&] {
+            if (heldAtTheLoad)
+                return;
+            heldAtTheLoad = m_fixture->rejection->isAwaitingVerdict();
+            m_fixture->retargeting->notificationTick();
+        });
+        QSignalSpy verdicts(m_fixture->rejection,
+                            taken ? &SignInRejection::signInAccepted : &SignInRejection::signInRejected);
+
+        m_fixture->signIn->submit(); // "Войти": arms the notification timer whatever follows
+        QVERIFY(verdicts.wait(orvika::testing::kPageTimeoutMs));
+        QCOMPARE(heldAtTheLoad, std::optional(true));
+        QCOMPARE(m_site.requestsFor(answeredBy).size(), 1);
+        QVERIFY(m_site.requestsFor(u"/notification/"_s).isEmpty());
+        QCOMPARE(m_fixture->wb->url(), m_site.url(answeredBy));
+        QCOMPARE(m_fixture->Timer_work1->isArmed(), taken);
+        QVERIFY(!m_fixture->Timer_patch->isArmed());
+        QCOMPARE(m_fixture->status->isFailure(), !taken);
+        if (taken) {
+            const QString said = m_fixture->status->text();
+            QVERIFY2(QRegularExpression(u"^Вход выполнен: bob, \\d\\d:\\d\\d$"_s).match(said).hasMatch(), qPrintable(said));
+            QTRY_COMPARE_WITH_TIMEOUT(m_site.requestsFor(u"/notification/"_s).size(), 1,
+                                      orvika::testing::kPageTimeoutMs);
+        } else {
+            QCOMPARE(m_fixture->status->text(), u"Вход не удался: сайт снова показывает форму входа"_s);
+        }
+    }
+
+    // With no chain running and nothing said yet, the status line follows a page's load.
+    void status_showsTheLoadProgressWhenNothingElseIsToBeSaid()
+    {
+        m_site.setPage(u"/page"_s, "<p>page</p>");
+        QSignalSpy said(m_fixture->status, &SignInStatus::changed);
+        QVERIFY(loadAndWait(*m_fixture->wb, m_site.url(u"/page"_s)));
+        QTRY_VERIFY(!said.isEmpty() && said.constLast().constFirst().toString().isEmpty());
+
+        QCOMPARE(said.constFirst().constFirst().toString(), u"Загрузка… 0 %"_s);
+        const QRegularExpression progress(u"^Загрузка… \\d{1,3} %$"_s);
+        for (qsizetype i = 0; i + 1 < said.size(); ++i) {
+            const QString text = said.at(i).constFirst().toString();
+            QVERIFY2(progress.match(text).hasMatch(), qPrintable(text));
+            QVERIFY(!said.at(i).at(1).toBool());
+        }
     }
 
     void stepTimer_waitsWhileThePageLoads()

@@ -6,7 +6,9 @@
 #include <browser/browser_pane.h>
 #include <signin/credentials.h>
 #include <signin/link_retargeting.h>
+#include <signin/sign_in_rejection.h>
 #include <signin/sign_in_sequence.h>
+#include <signin/sign_in_status.h>
 #include <signin/step_timer.h>
 
 #include <QSignalSpy>
@@ -47,9 +49,9 @@ inline bool wasArmed(const QSignalSpy& arming)
 }
 
 // The sign-in steps and the link rewrite as the window wires them, without the window: a pane
-// in a plain widget, the five step timers at their laid-out intervals, and flags where the
-// window has the step buttons. The home address is the local test site's; the profile keeps
-// nothing on disk.
+// in a plain widget, the five step timers at their laid-out intervals, flags where the window
+// has the step buttons, the check for a rejected sign-in and the status line's words. The home
+// address is the local test site's; the profile keeps nothing on disk.
 class SignInFixture
 {
 public:
@@ -80,6 +82,13 @@ public:
         siteAddress = site.url(homePath).toString();
         signIn = new signin::SignInSequence(std::move(setup), site.url(homePath), host.get());
         retargeting = new signin::LinkRetargeting(wb, Timer_work1, Timer_patch, site.url(homePath), host.get());
+        const auto isSitePage = [this](const QUrl& url) { return signIn->siteOrigins().contains(url); };
+        rejection = new signin::SignInRejection(wb, signIn, isSitePage, host.get());
+        retargeting->followVerdictsOf(rejection);
+        status = new signin::SignInStatus({wb, signIn, rejection, retargeting,
+                                           {Timer_vhod, Timer_login, Timer_login2, Timer_work1, Timer_patch},
+                                           &credentials, isSitePage},
+                                          host.get());
         // As the window's timers do: each tick runs its step.
         QObject::connect(Timer_vhod, &QTimer::timeout, signIn, &signin::SignInSequence::entryLinkTick);
         QObject::connect(Timer_login, &QTimer::timeout, signIn, &signin::SignInSequence::fillTick);
@@ -109,6 +118,8 @@ public:
     signin::Credentials credentials;
     signin::SignInSequence* signIn = nullptr;
     signin::LinkRetargeting* retargeting = nullptr;
+    signin::SignInRejection* rejection = nullptr;
+    signin::SignInStatus* status = nullptr;
     QString siteAddress;
     bool automatic = false;
     std::array<bool, 3> stepEnabled{}; // the entry-link, fill and submit buttons

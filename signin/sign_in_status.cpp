@@ -1,0 +1,149 @@
+#include "sign_in_status.h"
+
+#include "credentials.h"
+#include "link_retargeting.h"
+#include "sign_in_lock.h"
+#include "sign_in_rejection.h"
+#include "step_timer.h"
+
+#include <browser/browser_pane.h>
+#include <browser/load_failure_reason.h>
+#include <browser/web_address.h>
+
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+
+#include <algorithm>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace orvika::signin {
+
+QString SignInStatus::signedInText(const QString& login, QTime at)
+{
+    return u"Вход выполнен: %1, %2"_s.arg(login, at.toString(u"HH:mm"_s));
+}
+
+QString SignInStatus::loadingText(int percent)
+{
+    return u"Загрузка… %1 %"_s.arg(percent);
+}
+
+SignInStatus::SignInStatus(SignInStatusSources sources, QObject* parent)
+    : QObject(parent)
+    , m_sources(std::move(sources))
+{
+    SignInSequence* signIn = m_sources.signIn;
+    connect(signIn, &SignInSequence::siteOpened, this, [this] { setStep(kOpeningSite); });
+    connect(signIn, &SignInSequence::stepStarted, this, [this](SignInSequence::Step step) {
+        m_awaitingStep = true;
+        switch (step) {
+        case SignInSequence::Step::EntryLink:
+            setStep(kClickingEntryLink);
+            break;
+        case SignInSequence::Step::Fill:
+            setStep(kTypingCredentials);
+            break;
+        case SignInSequence::Step::Submit:
+            setStep(kSubmitting);
+            break;
+        }
+    });
+    connect(signIn, &SignInSequence::stepFinished, this, &SignInStatus::onStepFinished);
+    connect(signIn, &SignInSequence::submitInterrupted, this, [this] { setOutcome(kInterrupted.toString(), true); });
+
+    connect(m_sources.check, &SignInRejection::signInAccepted, this,
+            [this] { setOutcome(signedInText(m_login, QTime::currentTime()), false); });
+    connect(m_sources.check, &SignInRejection::signInRejected, this,
+            [this] { setOutcome(SignInLock::kRejectedText.toString(), true); });
+
+    connect(m_sources.retargeting, &LinkRetargeting::notificationPageOpened, this,
+            [this] { setStep(kOpeningNotifications); });
+    connect(m_sources.retargeting, &LinkRetargeting::linksRetargeted, this, [this] {
+        if (!chainRunning())
+            endStep();
+    });
+
+    connect(m_sources.pane->page(), &QWebEnginePage::loadingChanged, this, &SignInStatus::onLoadingChanged);
+    connect(m_sources.pane, &QWebEngineView::loadProgress, this, [this](int progress) {
+        m_progress = progress;
+        if (m_loading)
+            show();
+    });
+}
+
+void SignInStatus::setStep(QStringView text)
+{
+    m_step = text.toString();
+    show();
+}
+
+void SignInStatus::endStep()
+{
+    m_step.clear();
+    show();
+}
+
+void SignInStatus::setOutcome(const QString& text, bool failure)
+{
+    // How a sign-in ended is also the end of its chain's steps.
+    m_step.clear();
+    m_outcome = {text, failure};
+    show();
+}
+
+void SignInStatus::onStepFinished(SignInSequence::Step step, bool found)
+{
+    m_awaitingStep = false;
+    if (step == SignInSequence::Step::Submit && found)
+        m_login = m_sources.credentials->cur_login;
+    // A step that found nothing ends the chain; one pressed by hand arms no next step.
+    if (!found || !chainRunning())
+        endStep();
+}
+
+void SignInStatus::onLoadingChanged(const QWebEngineLoadingInfo& info)
+{
+    // The program's own pages (data:) are no load of a page of anybody's.
+    if (!browser::isWebAddress(info.url()))
+        return;
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_loading = true;
+        m_progress = 0;
+        m_unreachable.clear();
+        show();
+        return;
+    }
+    m_loading = false;
+    const std::optional<QString> reason = browser::loadFailureReason(info);
+    if (reason && m_sources.isSitePage(info.url()))
+        m_unreachable = browser::siteUnreachableText(*reason);
+    // "Сайт" pressed without automatic sign-in has said its step once the site is there.
+    if (!chainRunning() && !m_awaitingStep)
+        m_step.clear();
+    show();
+}
+
+bool SignInStatus::chainRunning() const
+{
+    return std::any_of(m_sources.chain.cbegin(), m_sources.chain.cend(),
+                       [](const StepTimer* timer) { return timer->isArmed(); });
+}
+
+void SignInStatus::show()
+{
+    Said now = m_outcome;
+    if (!m_unreachable.isEmpty())
+        now = {m_unreachable, true};
+    else if (!m_step.isEmpty())
+        now = {m_step, false};
+    else if (m_loading)
+        now = {loadingText(m_progress), false};
+    if (now == m_shown)
+        return;
+    m_shown = now;
+    emit changed(m_shown.text, m_shown.failure);
+}
+
+} // namespace orvika::signin

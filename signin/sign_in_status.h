@@ -1,0 +1,93 @@
+#pragma once
+
+#include "sign_in_sequence.h"
+
+#include <browser/site_predicate.h>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTime>
+
+class QWebEngineLoadingInfo;
+
+namespace orvika::browser {
+class BrowserPane;
+} // namespace orvika::browser
+
+namespace orvika::signin {
+
+class Credentials;
+class LinkRetargeting;
+class SignInRejection;
+class StepTimer;
+
+// What the status line listens to.
+struct SignInStatusSources
+{
+    browser::BrowserPane* pane = nullptr;
+    SignInSequence* signIn = nullptr;
+    SignInRejection* check = nullptr;
+    LinkRetargeting* retargeting = nullptr;
+    QList<StepTimer*> chain; // the chain's five timers: it runs while one of them is armed
+    const Credentials* credentials = nullptr;
+    browser::SitePredicate isSitePage;
+};
+
+// The sign-in state in one line of text for the window, and whether it tells of a failure.
+// First comes a page of the site that did not load, then the step of a chain that runs, then
+// the pane's load progress, and otherwise how the last sign-in ended.
+class SignInStatus final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SignInStatus)
+
+public:
+    static constexpr QStringView kOpeningSite = u"Вход: открываю сайт…";
+    static constexpr QStringView kClickingEntryLink = u"Вход: нажимаю «Вход»…";
+    static constexpr QStringView kTypingCredentials = u"Вход: ввожу логин и пароль…";
+    static constexpr QStringView kSubmitting = u"Вход: отправляю форму…";
+    static constexpr QStringView kOpeningNotifications = u"Открываю уведомления…";
+    static constexpr QStringView kInterrupted = u"Вход прерван: страница сменилась";
+
+    // "Вход выполнен: <login>, <HH:MM>"
+    static QString signedInText(const QString& login, QTime at);
+    // "Загрузка… <percent> %"
+    static QString loadingText(int percent);
+
+    explicit SignInStatus(SignInStatusSources sources, QObject* parent = nullptr);
+
+    const QString& text() const { return m_shown.text; }
+    bool isFailure() const { return m_shown.failure; }
+
+signals:
+    void changed(const QString& text, bool failure);
+
+private:
+    struct Said
+    {
+        QString text;
+        bool failure = false;
+        bool operator==(const Said&) const = default;
+    };
+
+    void setStep(QStringView text);
+    void endStep();
+    void setOutcome(const QString& text, bool failure);
+    void onStepFinished(SignInSequence::Step step, bool found);
+    void onLoadingChanged(const QWebEngineLoadingInfo& info);
+    bool chainRunning() const;
+    void show();
+
+    SignInStatusSources m_sources;
+    QString m_step;        // the running chain's step
+    bool m_awaitingStep = false;
+    QString m_login;       // whose credentials the last submit sent
+    Said m_outcome;        // how the last sign-in ended
+    QString m_unreachable; // the site's page that failed to load last, while no load followed it
+    bool m_loading = false;
+    int m_progress = 0;
+    Said m_shown;
+};
+
+} // namespace orvika::signin
