@@ -48,7 +48,8 @@ public:
     // The separate windows that the pages opened and that are still open.
     QList<PopupWindow*> popupWindows() const;
 
-    // Where a download is saved; by default the standard save dialog asks the user.
+    // Where a download is saved; by default the standard save dialog asks the user. It is
+    // offered the file's own name in the user's Downloads folder, which is made when missing.
     void setSaveLocationChooser(SaveLocationChooser chooser);
 
 signals:
@@ -58,6 +59,11 @@ signals:
     void entered();
     // A page opened a separate window; it is shown and about to load its first page.
     void popupOpened(orvika::browser::PopupWindow* window);
+    // A download that the user gave a place moved on: `percent` runs from 0 to 100, and is
+    // -1 while the site has not said how large the file is.
+    void downloadProgress(const QString& fileName, int percent);
+    // A download ended: saved whole at `filePath`, or not (cancelled, or it failed).
+    void downloadFinished(const QString& filePath, bool saved);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +73,7 @@ private:
     bool isOwnPage(const QWebEnginePage* page) const;
     void onFocusChanged(QWidget* old, QWidget* now);
     void onDownloadRequested(QWebEngineDownloadRequest* download);
+    void followDownload(QWebEngineDownloadRequest* download);
     void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
 
     bool m_loading = false;
