@@ -6,8 +6,9 @@
 
 namespace orvika::browser {
 
-// A page that keeps the page's own script errors and console messages to itself, and hands
-// every request for a new window to whoever opens the program's separate browser windows.
+// A page that keeps the page's own script errors and console messages to itself, hands
+// every request for a new window to whoever opens the program's separate browser windows,
+// and shows PDF documents in the engine's viewer.
 class PanePage final : public QWebEnginePage
 {
     Q_OBJECT

@@ -5,9 +5,12 @@
 #include "pane_waits.h"
 #include <browser/popup_window.h>
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -409,6 +412,30 @@ private slots:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("the report"));
         QCOMPARE(m_pane->url(), m_site.url());
+    }
+
+    void pdf_opensInTheEnginesViewer_notAsADownload()
+    {
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&pdf);
+            QPainter painter(&writer);
+            painter.drawText(QPointF(100, 100), u"the report"_s);
+        }
+        m_site.setPage(u"/report.pdf"_s, pdf.data(), "application/pdf");
+        QSignalSpy downloads(m_profile.get(), &QWebEngineProfile::downloadRequested);
+        m_pane->setSaveLocationChooser([](const QString&) { return QString(); });
+
+        QVERIFY(loadAndWait(*m_pane, m_site.url(u"/report.pdf"_s)));
+        QCOMPARE(m_pane->url(), m_site.url(u"/report.pdf"_s));
+        // The viewer is a page of the engine's own that embeds the document.
+        const auto embedded = runStepAndWait(*m_pane, uR"(
+            const embed = document.querySelector('embed');
+            return embed ? embed.type : '';)"_s);
+        QVERIFY2(embedded.ok, qPrintable(embedded.error));
+        QCOMPARE(embedded.value.toString(), u"application/pdf"_s);
+        QCOMPARE(downloads.size(), 0);
     }
 };
 
