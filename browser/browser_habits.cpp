@@ -2,6 +2,7 @@
 
 #include "browser_pane.h"
 #include "certificate_error_page.h"
+#include "page_context_menu.h"
 #include "pane_keys.h"
 #include "popup_window.h"
 
@@ -25,6 +26,13 @@ void BrowserHabits::equip(QWebEngineView* view)
         return ask(view->window(), origin, what);
     });
     new CertificateErrorPage(view->page());
+    new PagePrinter(view, [this](QPrinter& printer, QWidget* parent) { return m_printDialog(printer, parent); });
+    new PageContextMenu(view);
+}
+
+void BrowserHabits::setPrintDialog(PagePrinter::PrintDialog dialog)
+{
+    m_printDialog = std::move(dialog);
 }
 
 } // namespace orvika::browser

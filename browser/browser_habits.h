@@ -1,5 +1,6 @@
 #pragma once
 
+#include "page_printer.h"
 #include "permission_policy.h"
 #include "site_predicate.h"
 
@@ -14,8 +15,9 @@ class BrowserPane;
 class ZoomAndPermissionStore;
 
 // What every browser does and the pane should too, on the pane and on each separate window
-// its pages open: the keys and the find box, the zoom kept per site, the site's permission
-// questions, and a page that tells why a certificate was refused.
+// its pages open: the keys and the find box, the zoom kept per site, printing, the right
+// click's menu with "Открыть в браузере", the site's permission questions, and a page that
+// tells why a certificate was refused.
 class BrowserHabits final : public QObject
 {
     Q_OBJECT
@@ -31,10 +33,15 @@ public:
     // themselves.
     void equip(QWebEngineView* view);
 
+    // What asks where to print, for every view now and later; by default the platform's
+    // print dialog.
+    void setPrintDialog(PagePrinter::PrintDialog dialog);
+
 private:
     SitePredicate m_isSitePage;
     ZoomAndPermissionStore* m_store;
     Question m_ask;
+    PagePrinter::PrintDialog m_printDialog = &PagePrinter::askWithPrintDialog;
 };
 
 } // namespace orvika::browser

@@ -10,11 +10,14 @@
 #include <browser/profile_json_file.h>
 #include <browser/spelling.h>
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QSslKey>
 #include <QSslServer>
@@ -23,6 +26,7 @@
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineProfile>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -96,6 +100,19 @@ struct Browser
 
     QVariant read(const QString& body) const { return runStepAndWait(*pane, body).value; }
 
+    // Right-clicks into the page until its menu shows: the engine drops a click that comes
+    // before the page's first frame.
+    QMenu* openMenuAt(QPoint at)
+    {
+        QMenu* menu = nullptr;
+        const auto shown = [&menu] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; };
+        const bool opened = QTest::qWaitFor([&] {
+            QTest::mouseClick(pageWidget(), Qt::RightButton, {}, at);
+            return QTest::qWaitFor(shown, 1000);
+        }, kPageTimeoutMs);
+        return opened ? menu : nullptr;
+    }
+
     FindBox* findBox() const { return pane->findChild<FindBox*>(); }
 
     QWidget window;
@@ -104,6 +121,30 @@ struct Browser
     BrowserPane* pane = nullptr;
     BrowserHabits* habits = nullptr;
     QList<Question> questions;
+};
+
+// Stands in for the desktop's handler of web addresses: keeps what it was asked to open.
+class UrlCatcher final : public QObject
+{
+    Q_OBJECT
+
+public:
+    UrlCatcher()
+    {
+        for (const QString& scheme : {u"http"_s, u"https"_s})
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+
+    ~UrlCatcher() override
+    {
+        for (const QString& scheme : {u"http"_s, u"https"_s})
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
 };
 
 } // namespace
@@ -300,6 +341,75 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_site.requestsFor(u"/popup"_s).size(), 2, kPageTimeoutMs);
     }
 
+    void printing_savesThePageAsAPdfThroughThePrintDialog_data()
+    {
+        QTest::addColumn<bool>("byThePage");
+        QTest::newRow("Ctrl+P") << false;
+        QTest::newRow("the page's own print()") << true;
+    }
+
+    void printing_savesThePageAsAPdfThroughThePrintDialog()
+    {
+        QFETCH(bool, byThePage);
+        m_site.setPage(u"/print"_s, "<h1>Счёт №7</h1><button id=print onclick=print()>print</button>");
+        Browser browser(m_site);
+        QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/print"_s)));
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(u"page.pdf"_s);
+        QList<QWidget*> asked;
+        // The dialog's "print to file" choice, as the user makes it.
+        browser.habits->setPrintDialog([&](QPrinter& printer, QWidget* parent) {
+            asked.append(parent);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        });
+        QSignalSpy printed(browser.pane, &QWebEngineView::printFinished);
+
+        if (byThePage) {
+            QVERIFY(runStepAndWait(*browser.pane, u"document.getElementById('print').click();"_s).ok);
+        } else {
+            QVERIFY(browser.focusPage());
+            QTest::keyClick(browser.pageWidget(), Qt::Key_P, Qt::ControlModifier);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(printed.size(), 1, kPageTimeoutMs);
+        QCOMPARE(printed.constFirst().constFirst().toBool(), true);
+        QCOMPARE(asked, QList<QWidget*>{&browser.window});
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
+    }
+
+    void openInBrowser_handsTheLinkOrThePageToTheDesktopsBrowser_data()
+    {
+        QTest::addColumn<bool>("onTheLink");
+        QTest::newRow("a link's menu opens the link") << true;
+        QTest::newRow("the page's menu opens the page") << false;
+    }
+
+    void openInBrowser_handsTheLinkOrThePageToTheDesktopsBrowser()
+    {
+        QFETCH(bool, onTheLink);
+        m_site.setPage(u"/menu"_s, "<a href=\"/job/7?from=menu\" style=\"position: absolute; left: 20px; top: 20px;"
+                                   " width: 200px; height: 40px; display: block\">Заказ №7</a>");
+        Browser browser(m_site);
+        QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/menu"_s)));
+        QVERIFY(browser.focusPage());
+        UrlCatcher desktop;
+
+        QMenu* menu = browser.openMenuAt(onTheLink ? QPoint(60, 40) : QPoint(400, 300));
+        QVERIFY(menu);
+        const QList<QAction*> actions = menu->actions();
+        const auto item = std::find_if(actions.begin(), actions.end(),
+                                       [](const QAction* action) { return action->text() == u"Открыть в браузере"_s; });
+        QVERIFY(item != actions.end());
+        (*item)->trigger();
+        menu->close();
+
+        QCOMPARE(desktop.opened, QList<QUrl>{m_site.url(onTheLink ? u"/job/7?from=menu"_s : u"/menu"_s)});
+        QCOMPARE(browser.pane->url(), m_site.url(u"/menu"_s));
+    }
+
     void addressLine_tellsHttpsAsProtected()
     {
         orvika::browser::AddressLine line;
@@ -435,7 +545,6 @@ private slots:
                        "<meta charset=utf-8><textarea id=good spellcheck=true rows=2 cols=30></textarea><br>"
                        "<textarea id=bad spellcheck=true rows=2 cols=30></textarea>");
         Browser browser(m_site);
-        browser.pane->setContextMenuPolicy(Qt::CustomContextMenu);
         QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/spell"_s)));
         QVERIFY(browser.focusPage());
         // Typed as the user's keyboard types it, through the page's editing.
@@ -456,7 +565,10 @@ private slots:
         const auto misspelledAt = [&](QPoint at) {
             menus.clear();
             QTest::mouseClick(browser.pageWidget(), Qt::RightButton, {}, at);
-            if (!menus.wait(kPageTimeoutMs) || !browser.pane->lastContextMenuRequest())
+            const bool asked = menus.wait(kPageTimeoutMs);
+            if (QWidget* menu = QApplication::activePopupWidget())
+                menu->close();
+            if (!asked || !browser.pane->lastContextMenuRequest())
                 return u"<no menu>"_s;
             return browser.pane->lastContextMenuRequest()->misspelledWord();
         };
