@@ -25,7 +25,7 @@ class BrowserHabits final : public QObject
 
 public:
     // Asks the user, in a box over `window`, whether `origin` may have `what`.
-    using Question = std::function<bool(QWidget* window, const QString& origin, const QString& what)>;
+    using Question = std::function<PermissionAnswer(QWidget* window, const QString& origin, const QString& what)>;
 
     BrowserHabits(BrowserPane* pane, SitePredicate isSitePage, ZoomAndPermissionStore* store, Question ask);
 

@@ -113,12 +113,15 @@ void PermissionPolicy::onRequest(const QUrl& securityOrigin, QWebEnginePage::Fea
             return;
         m_asking.insert(asking);
         QPointer<PermissionPolicy> self(this);
-        const bool answer = m_ask(origin, kind->words.toString());
+        const PermissionAnswer answer = m_ask(origin, kind->words.toString());
         if (!self)
             return;
         m_asking.remove(asking);
-        m_store->setPermission(origin, key, answer);
-        granted = answer;
+        granted = answer == PermissionAnswer::Allow;
+        // "Not now" refuses this request and keeps nothing: the engine keeps no answer of its
+        // own either, so the page's next request asks again.
+        if (answer != PermissionAnswer::NotNow)
+            m_store->setPermission(origin, key, *granted);
     }
     m_page->setFeaturePermission(securityOrigin, feature,
                                  *granted ? QWebEnginePage::PermissionGrantedByUser

@@ -32,6 +32,7 @@
 using namespace Qt::StringLiterals;
 using orvika::browser::BrowserPane;
 using orvika::browser::FindBox;
+using orvika::browser::PermissionAnswer;
 using orvika::browser::BrowserHabits;
 using orvika::browser::ZoomAndPermissionStore;
 using orvika::testing::kPageTimeoutMs;
@@ -53,7 +54,8 @@ struct Question
 // program after a restart; otherwise it keeps nothing on disk.
 struct Browser
 {
-    explicit Browser(const LocalTestSite& site, const QString& storage = {}, bool answer = true)
+    explicit Browser(const LocalTestSite& site, const QString& storage = {},
+                     PermissionAnswer answer = PermissionAnswer::Allow)
         : profile(storage.isEmpty() ? std::make_unique<QWebEngineProfile>()
                                     : std::make_unique<QWebEngineProfile>(u"habits"_s))
     {
@@ -422,17 +424,18 @@ private slots:
 
     void sitePermission_isAskedOnce_andTheAnswerSurvivesARestart_data()
     {
-        QTest::addColumn<bool>("answer");
-        QTest::newRow("allowed") << true;
-        QTest::newRow("refused") << false;
+        QTest::addColumn<PermissionAnswer>("answer");
+        QTest::newRow("allowed") << PermissionAnswer::Allow;
+        QTest::newRow("refused") << PermissionAnswer::Refuse;
     }
 
     void sitePermission_isAskedOnce_andTheAnswerSurvivesARestart()
     {
-        QFETCH(bool, answer);
+        QFETCH(PermissionAnswer, answer);
         setAskingPage(u"/ask"_s);
         const QString folder = storage(QString::fromUtf8(QTest::currentDataTag()));
-        const QString expected = answer ? u"granted"_s : u"denied"_s;
+        const bool allowed = answer == PermissionAnswer::Allow;
+        const QString expected = allowed ? u"granted"_s : u"denied"_s;
         {
             Browser browser(m_site, folder, answer);
             QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/ask"_s)));
@@ -444,11 +447,24 @@ private slots:
             QVERIFY(QFile::exists(QDir(folder).filePath(ZoomAndPermissionStore::kFileName.toString())));
         }
         {
-            Browser browser(m_site, folder, !answer);
+            Browser browser(m_site, folder, allowed ? PermissionAnswer::Refuse : PermissionAnswer::Allow);
             QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/ask"_s)));
             QTRY_COMPARE_WITH_TIMEOUT(browser.pane->title(), expected, kPageTimeoutMs);
             QCOMPARE(browser.questions.size(), 0);
         }
+    }
+
+    void notNow_remembersNothing_andThePageAsksAgainAfterAReload()
+    {
+        setAskingPage(u"/ask-later"_s);
+        Browser browser(m_site, {}, PermissionAnswer::NotNow);
+        QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/ask-later"_s)));
+        QTRY_COMPARE_WITH_TIMEOUT(browser.pane->title(), u"denied"_s, kPageTimeoutMs);
+        QCOMPARE(browser.questions.size(), 1);
+
+        QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/ask-later"_s)));
+        QTRY_COMPARE_WITH_TIMEOUT(browser.questions.size(), 2, kPageTimeoutMs);
+        QVERIFY(browser.store->permissions().isEmpty());
     }
 
     void paneStore_writesAFileForTheUserAlone_data()
