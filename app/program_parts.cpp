@@ -4,6 +4,7 @@
 #include "error_box.h"
 #include "notice_text.h"
 #include "permission_question.h"
+#include "site_permissions_dialog.h"
 #include "tray_icon.h"
 
 #include <browser/browser_habits.h>
@@ -176,6 +177,12 @@ void ProgramParts::enterPane()
     if (holdsAutomaticSubmit())
         return;
     m_signIn->submitOnEntering();
+}
+
+void ProgramParts::showSitePermissions()
+{
+    SitePermissionsDialog dialog(m_store, m_hooks.window);
+    dialog.exec();
 }
 
 void ProgramParts::signInAskedByUser()

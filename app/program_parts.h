@@ -87,6 +87,8 @@ public:
     // The user entered the pane: the site's sign-in form is submitted, unless the site has
     // turned a sign-in down and the user has not asked for another since.
     void enterPane();
+    // Shows, over the window, what the pane remembers of each site, to forget one by one.
+    void showSitePermissions();
     // The user pressed one of the sign-in buttons: the sign-in lock gives way.
     void signInAskedByUser();
     bool holdsAutomaticSubmit() const;

@@ -99,6 +99,7 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLo
     buildBrowserTab(profile);
     buildOptionsTab();
     buildWatchOptions();
+    buildSitePermissionsButton();
     buildTimers();
     buildParts(profile, std::move(settingsFile));
     setFocusOrder();
@@ -227,6 +228,13 @@ void TaForm1::buildWatchOptions()
     SpinEdit_watch->setValue(5);
 }
 
+void TaForm1::buildSitePermissionsButton()
+{
+    // Under the group "Уведомления", as wide as the group.
+    btn_site_permissions = button(TabSheet2, u"btn_site_permissions"_s, u"Разрешения сайта…"_s, {528, 96, 249, 25});
+    connect(btn_site_permissions, &QPushButton::clicked, this, [this] { run(&TaForm1::btn_site_permissionsClick); });
+}
+
 void TaForm1::buildTimers()
 {
     using namespace std::chrono_literals;
@@ -303,7 +311,8 @@ void TaForm1::setFocusOrder()
         }
     };
     chain({BitBtn2, BitBtn4, BitBtn3, BitBtn5, btn_patch, wb});
-    chain({e_login, e_passwd, BitBtn1, e_url, Spinedit1, SpinEdit2, SpinEdit3, chbx_auto, chbx_watch, SpinEdit_watch});
+    chain({e_login, e_passwd, BitBtn1, e_url, Spinedit1, SpinEdit2, SpinEdit3, chbx_auto, chbx_watch, SpinEdit_watch,
+           btn_site_permissions});
 }
 
 void TaForm1::applyOuterSize()
@@ -438,4 +447,9 @@ void TaForm1::Timer_patchTimer()
 void TaForm1::btn_patchClick()
 {
     m_parts->linkRetargeting()->retargetLinks();
+}
+
+void TaForm1::btn_site_permissionsClick()
+{
+    m_parts->showSitePermissions();
 }

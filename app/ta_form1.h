@@ -95,6 +95,7 @@ public:
     QCheckBox* chbx_watch = nullptr;
     QLabel* Label_watch = nullptr;
     QSpinBox* SpinEdit_watch = nullptr;
+    QPushButton* btn_site_permissions = nullptr;
 
     orvika::signin::StepTimer* Timer_vhod = nullptr;
     orvika::signin::StepTimer* Timer_login = nullptr;
@@ -112,6 +113,7 @@ public:
     void BitBtn3Click();
     void BitBtn5Click();
     void btn_patchClick();
+    void btn_site_permissionsClick();
     void wbEnter();
     void Timer_vhodTimer();
     void Timer_loginTimer();
@@ -132,6 +134,7 @@ private:
     void placeHeaderLines();
     void buildOptionsTab();
     void buildWatchOptions();
+    void buildSitePermissionsButton();
     void buildTimers();
     void buildParts(QWebEngineProfile* profile, SettingsFileLocator settingsFile);
     void setFocusOrder();

@@ -43,6 +43,13 @@ const Kind* kindOf(QWebEnginePage::Feature feature)
     return kind == kKinds.end() ? nullptr : kind;
 }
 
+const Kind* kindOf(const QString& key)
+{
+    const auto* kind =
+        std::find_if(kKinds.begin(), kKinds.end(), [&key](const Kind& candidate) { return candidate.key == key; });
+    return kind == kKinds.end() ? nullptr : kind;
+}
+
 // Runs before any script of the page, in every frame.
 constexpr auto kNoNotificationApi = R"js(
 (() => {
@@ -85,6 +92,12 @@ QString PermissionPolicy::describe(QWebEnginePage::Feature feature)
 {
     const Kind* kind = kindOf(feature);
     return kind ? kind->words.toString() : QString();
+}
+
+QString PermissionPolicy::describeKind(const QString& kind)
+{
+    const Kind* known = kindOf(kind);
+    return known ? known->words.toString() : kind;
 }
 
 QString PermissionPolicy::originText(const QUrl& securityOrigin)

@@ -41,6 +41,9 @@ public:
 
     // What the user is asked about, in the question's words; empty for what is never asked.
     static QString describe(QWebEnginePage::Feature feature);
+    // The same words for a kind as the answers are kept ("notifications", "camera", ...);
+    // the kept name itself for a kind this program does not know.
+    static QString describeKind(const QString& kind);
     // The origin as the question names it and the answers are kept: scheme://host[:port].
     static QString originText(const QUrl& securityOrigin);
 

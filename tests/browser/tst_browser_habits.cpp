@@ -467,6 +467,25 @@ private slots:
         QVERIFY(browser.store->permissions().isEmpty());
     }
 
+    void forgetting_takesEffectInTheOpenPane()
+    {
+        setAskingPage(u"/forget"_s);
+        Browser browser(m_site);
+        QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/forget"_s)));
+        QTRY_COMPARE_WITH_TIMEOUT(browser.pane->title(), u"granted"_s, kPageTimeoutMs);
+        QVERIFY(browser.focusPage());
+        QTest::keyClick(browser.pageWidget(), Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(browser.pane->zoomFactor(), 1.1);
+
+        const QString origin = u"http://127.0.0.1:%1"_s.arg(m_site.port());
+        browser.store->forgetPermission(origin, u"notifications"_s);
+        browser.store->forgetZoom(u"127.0.0.1"_s);
+        QCOMPARE(browser.pane->zoomFactor(), 1.0);
+        // The engine forgot its own copy of the answer too: the page asks again.
+        QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/forget"_s)));
+        QTRY_COMPARE_WITH_TIMEOUT(browser.questions.size(), 2, kPageTimeoutMs);
+    }
+
     void paneStore_writesAFileForTheUserAlone_data()
     {
         QTest::addColumn<bool>("existing");
