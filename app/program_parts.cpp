@@ -19,7 +19,9 @@
 #include <signin/step_timer.h>
 #include <watcher/notification_watcher.h>
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QWebEngineProfile>
 
@@ -54,6 +56,7 @@ ProgramParts::ProgramParts(MainWindowHooks hooks, const QUrl& homeUrl, QWebEngin
     buildSignIn(homeUrl);
     buildBrowserHabits(profile);
     buildWatcher(profile);
+    buildDownloads();
     buildOptions(std::move(settingsFile));
 }
 
@@ -135,6 +138,27 @@ void ProgramParts::buildWatcher(QWebEngineProfile* profile)
     m_tray = new TrayIcon(this);
     connect(m_watcher, &watcher::NotificationWatcher::unseenCountChanged, m_tray, &TrayIcon::setUnseen);
     connect(m_tray, &TrayIcon::clicked, this, [this] { m_hooks.bringForward(false); });
+}
+
+void ProgramParts::buildDownloads()
+{
+    // The file's name comes from the site: it is cleaned as a notice's text is.
+    connect(m_hooks.pane, &browser::BrowserPane::downloadProgress, this, [this](const QString& name, int percent) {
+        const QString shown = noticeText(name, NoticeTextForm::Plain);
+        if (m_hooks.showDownload)
+            m_hooks.showDownload(percent < 0 ? u"Загрузка файла: %1"_s.arg(shown)
+                                             : u"Загрузка файла: %1 %2 %"_s.arg(shown).arg(percent));
+    });
+    connect(m_hooks.pane, &browser::BrowserPane::downloadFinished, this, [this](const QString& path, bool saved) {
+        if (m_hooks.showDownload)
+            m_hooks.showDownload(QString());
+        if (!saved)
+            return;
+        const QFileInfo file(path);
+        const QUrl folder = QUrl::fromLocalFile(file.absolutePath());
+        announce(u"Загружено: %1"_s.arg(file.fileName()), QDir::toNativeSeparators(file.absolutePath()),
+                 [folder] { QDesktopServices::openUrl(folder); });
+    });
 }
 
 void ProgramParts::buildOptions(settings::SettingsLoader::FileLocator settingsFile)

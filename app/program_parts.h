@@ -58,6 +58,8 @@ struct MainWindowHooks
     std::function<bool()> watchOn;
     std::function<int()> watchMinutes;
     std::function<void(bool browserTab)> bringForward; // for the user's own clicks only
+    // How a download goes, for the window's status line; empty once it has ended.
+    std::function<void(const QString& text)> showDownload;
     // The option controls and what a load or save asks of the window; the parts add the rest.
     settings::OptionsControls options;
 };
@@ -106,6 +108,7 @@ private:
     void buildSignIn(const QUrl& homeUrl);
     void buildBrowserHabits(QWebEngineProfile* profile);
     void buildWatcher(QWebEngineProfile* profile);
+    void buildDownloads();
     void buildOptions(settings::SettingsLoader::FileLocator settingsFile);
     void announce(const QString& title, const QString& text, std::function<void()> onClick);
 

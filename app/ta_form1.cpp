@@ -271,6 +271,13 @@ void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator setting
     hooks.watchOn = [this] { return chbx_watch->isChecked(); };
     hooks.watchMinutes = [this] { return SpinEdit_watch->value(); };
     hooks.bringForward = [this](bool browserTab) { bringForward(browserTab); };
+    // A download borrows the status line while nothing else is on it, and leaves it empty.
+    hooks.showDownload = [this, shown = QString()](const QString& text) mutable {
+        if (lbl_status->fullText() != shown && !lbl_status->fullText().isEmpty())
+            return;
+        shown = text;
+        lbl_status->setFullText(text);
+    };
 
     orvika::settings::OptionsControls& options = hooks.options;
     options.window = this;

@@ -6,9 +6,9 @@
 # branches) is parsed and type-checked here, though no Qt for Windows is installed. Warnings
 # in our code are errors; Qt's headers come in as system headers, whose warnings do not count.
 # Left out: the Linux backends (*_posix.cpp, *_libnotify.cpp) and what only Linux builds (the
-# desktop-notification test and its D-Bus recorder); the settings core and its doctest tests,
-# which scripts/test-windows.sh builds for Windows for real and runs; and the local test site,
-# a helper the tests serve pages from.
+# desktop-notification and download tests and their D-Bus recorder); the settings core and its
+# doctest tests, which scripts/test-windows.sh builds for Windows for real and runs; and the
+# local test site, a helper the tests serve pages from.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -28,7 +28,7 @@ while IFS= read -r -d '' source; do
         *_posix.cpp | *_libnotify.cpp) continue ;;
         settings/core/* | secrets/secret_wipe*.cpp) continue ;;
         tests/site/*) continue ;;
-        tests/support/recorder/* | tests/app/tst_site_notifications.cpp) continue ;;
+        tests/support/recorder/* | tests/app/tst_site_notifications.cpp | tests/app/tst_downloads.cpp) continue ;;
     esac
     for folder in "${core_test_folders[@]}"; do
         [[ $(dirname "$source") == "$folder" ]] && continue 2
