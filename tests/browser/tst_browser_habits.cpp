@@ -107,7 +107,10 @@ struct Browser
     QMenu* openMenuAt(QPoint at)
     {
         QMenu* menu = nullptr;
-        const auto shown = [&menu] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; };
+        const auto shown = [&menu] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        };
         const bool opened = QTest::qWaitFor([&] {
             QTest::mouseClick(pageWidget(), Qt::RightButton, {}, at);
             return QTest::qWaitFor(shown, 1000);
