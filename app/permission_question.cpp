@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace orvika::app {
 
-bool askPermission(QWidget* parent, const QString& origin, const QString& what)
+browser::PermissionAnswer askPermission(QWidget* parent, const QString& origin, const QString& what)
 {
     QMessageBox box(parent);
     box.setWindowTitle(kApplicationTitle);
@@ -19,10 +19,18 @@ bool askPermission(QWidget* parent, const QString& origin, const QString& what)
     box.setText(u"Сайт %1 просит разрешения: %2."_s.arg(origin, what));
     QPushButton* allow = box.addButton(u"Разрешить"_s, QMessageBox::AcceptRole);
     QPushButton* refuse = box.addButton(u"Запретить"_s, QMessageBox::RejectRole);
+    // A message box takes Esc and its close button only through a button of its own; "not
+    // now" is no choice to show, so its button stays hidden.
+    QPushButton* notNow = box.addButton(QMessageBox::Cancel);
+    notNow->hide();
     box.setDefaultButton(allow);
-    box.setEscapeButton(refuse);
+    box.setEscapeButton(notNow);
     box.exec();
-    return box.clickedButton() == allow;
+    if (box.clickedButton() == allow)
+        return browser::PermissionAnswer::Allow;
+    if (box.clickedButton() == refuse)
+        return browser::PermissionAnswer::Refuse;
+    return browser::PermissionAnswer::NotNow;
 }
 
 } // namespace orvika::app

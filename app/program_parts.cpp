@@ -7,6 +7,7 @@
 #include "notice_text.h"
 #include "notices_menu.h"
 #include "permission_question.h"
+#include "site_permissions_dialog.h"
 #include "tray_icon.h"
 
 #include <browser/browser_habits.h>
@@ -24,7 +25,9 @@
 #include <watcher/notification_watcher.h>
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -62,6 +65,7 @@ ProgramParts::ProgramParts(MainWindowHooks hooks, const QUrl& homeUrl, QWebEngin
     buildBrowserHabits(profile);
     buildWatcher(profile);
     buildNotices();
+    buildDownloads();
     buildOptions(std::move(settingsFile));
 }
 
@@ -187,6 +191,27 @@ void ProgramParts::buildNotices()
     showUnread();
 }
 
+void ProgramParts::buildDownloads()
+{
+    // The file's name comes from the site: it is cleaned as a notice's text is.
+    connect(m_hooks.pane, &browser::BrowserPane::downloadProgress, this, [this](const QString& name, int percent) {
+        const QString shown = noticeText(name, NoticeTextForm::Plain);
+        if (m_hooks.showDownload)
+            m_hooks.showDownload(percent < 0 ? u"Загрузка файла: %1"_s.arg(shown)
+                                             : u"Загрузка файла: %1 %2 %"_s.arg(shown).arg(percent));
+    });
+    connect(m_hooks.pane, &browser::BrowserPane::downloadFinished, this, [this](const QString& path, bool saved) {
+        if (m_hooks.showDownload)
+            m_hooks.showDownload(QString());
+        if (!saved)
+            return;
+        const QFileInfo file(path);
+        const QUrl folder = QUrl::fromLocalFile(file.absolutePath());
+        announce(u"Загружено: %1"_s.arg(file.fileName()), QDir::toNativeSeparators(file.absolutePath()),
+                 [folder] { QDesktopServices::openUrl(folder); });
+    });
+}
+
 void ProgramParts::buildOptions(settings::SettingsLoader::FileLocator settingsFile)
 {
     settings::OptionsControls options = m_hooks.options;
@@ -264,6 +289,12 @@ void ProgramParts::enterPane()
     if (holdsAutomaticSubmit())
         return;
     m_signIn->submitOnEntering();
+}
+
+void ProgramParts::showSitePermissions()
+{
+    SitePermissionsDialog dialog(m_store, m_hooks.window);
+    dialog.exec();
 }
 
 void ProgramParts::signInAskedByUser()

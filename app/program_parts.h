@@ -68,6 +68,8 @@ struct MainWindowHooks
     std::function<void(QMenu*)> setNoticesMenu;
     std::function<void(const QString&)> setNoticesCaption;
     std::function<void(const QString& text, bool failure)> showStatus; // the sign-in state, in one line
+    // How a download goes, for the window's status line; empty once it has ended.
+    std::function<void(const QString& text)> showDownload;
     // The option controls and what a load or save asks of the window; the parts add the rest.
     settings::OptionsControls options;
 };
@@ -101,6 +103,8 @@ public:
     // The user entered the pane: the site's sign-in form is submitted, unless the site has
     // turned a sign-in down and the user has not asked for another since.
     void enterPane();
+    // Shows, over the window, what the pane remembers of each site, to forget one by one.
+    void showSitePermissions();
     // The user pressed one of the sign-in buttons: the sign-in lock gives way.
     void signInAskedByUser();
     bool holdsAutomaticSubmit() const;
@@ -122,6 +126,7 @@ private:
     void buildBrowserHabits(QWebEngineProfile* profile);
     void buildWatcher(QWebEngineProfile* profile);
     void buildNotices();
+    void buildDownloads();
     void buildOptions(settings::SettingsLoader::FileLocator settingsFile);
     void announce(const QString& title, const QString& text, std::function<void()> onClick);
     bool saveBeforeClosing();

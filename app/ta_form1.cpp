@@ -103,6 +103,7 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLo
     buildBrowserTab(profile);
     buildOptionsTab();
     buildWatchOptions();
+    buildSitePermissionsButton();
     buildTimers();
     m_placement = new orvika::app::WindowPlacement(this);
     buildParts(profile, std::move(settingsFile));
@@ -235,6 +236,13 @@ void TaForm1::buildWatchOptions()
     SpinEdit_watch->setValue(5);
 }
 
+void TaForm1::buildSitePermissionsButton()
+{
+    // Under the group "Уведомления", as wide as the group.
+    btn_site_permissions = button(TabSheet2, u"btn_site_permissions"_s, u"Разрешения сайта…"_s, {528, 96, 249, 25});
+    connect(btn_site_permissions, &QPushButton::clicked, this, [this] { run(&TaForm1::btn_site_permissionsClick); });
+}
+
 void TaForm1::buildTimers()
 {
     using namespace std::chrono_literals;
@@ -279,6 +287,16 @@ void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator setting
         // header's own text colour.
         QPalette palette = lbl_status->palette();
         palette.setColor(QPalette::WindowText, failure ? kMaroon : grp1->palette().color(QPalette::WindowText));
+        lbl_status->setPalette(palette);
+        lbl_status->setFullText(text);
+    };
+    // A download borrows the status line while nothing else is on it, and leaves it empty.
+    hooks.showDownload = [this, shown = QString()](const QString& text) mutable {
+        if (lbl_status->fullText() != shown && !lbl_status->fullText().isEmpty())
+            return;
+        shown = text;
+        QPalette palette = lbl_status->palette();
+        palette.setColor(QPalette::WindowText, grp1->palette().color(QPalette::WindowText));
         lbl_status->setPalette(palette);
         lbl_status->setFullText(text);
     };
@@ -335,7 +353,8 @@ void TaForm1::setFocusOrder()
         }
     };
     chain({BitBtn2, BitBtn4, BitBtn3, BitBtn5, btn_patch, wb});
-    chain({e_login, e_passwd, BitBtn1, e_url, Spinedit1, SpinEdit2, SpinEdit3, chbx_auto, chbx_watch, SpinEdit_watch});
+    chain({e_login, e_passwd, BitBtn1, e_url, Spinedit1, SpinEdit2, SpinEdit3, chbx_auto, chbx_watch, SpinEdit_watch,
+           btn_site_permissions});
 }
 
 void TaForm1::applyOuterSize()
@@ -494,4 +513,9 @@ void TaForm1::e_urlReturnPressed()
     // Only opens the address: the sign-in is "Сайт"'s, and nothing is saved.
     m_parts->signIn()->openSiteAddress();
     PageControl1->setCurrentWidget(TabSheet1);
+}
+
+void TaForm1::btn_site_permissionsClick()
+{
+    m_parts->showSitePermissions();
 }

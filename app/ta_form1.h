@@ -100,6 +100,7 @@ public:
     QCheckBox* chbx_watch = nullptr;
     QLabel* Label_watch = nullptr;
     QSpinBox* SpinEdit_watch = nullptr;
+    QPushButton* btn_site_permissions = nullptr;
 
     orvika::signin::StepTimer* Timer_vhod = nullptr;
     orvika::signin::StepTimer* Timer_login = nullptr;
@@ -119,6 +120,7 @@ public:
     void BitBtn5Click();
     void btn_patchClick();
     void e_urlReturnPressed();
+    void btn_site_permissionsClick();
     void wbEnter();
     void Timer_vhodTimer();
     void Timer_loginTimer();
@@ -140,6 +142,7 @@ private:
     void placeHeaderLines();
     void buildOptionsTab();
     void buildWatchOptions();
+    void buildSitePermissionsButton();
     void buildTimers();
     void buildParts(QWebEngineProfile* profile, SettingsFileLocator settingsFile);
     void setFocusOrder();

@@ -3,6 +3,7 @@
 #include "browser_pane.h"
 #include "certificate_error_page.h"
 #include "load_error_page.h"
+#include "page_context_menu.h"
 #include "pane_keys.h"
 #include "popup_window.h"
 
@@ -27,6 +28,13 @@ void BrowserHabits::equip(QWebEngineView* view)
     });
     new CertificateErrorPage(view->page());
     new LoadErrorPage(view->page(), m_isSitePage);
+    new PagePrinter(view, [this](QPrinter& printer, QWidget* parent) { return m_printDialog(printer, parent); });
+    new PageContextMenu(view);
+}
+
+void BrowserHabits::setPrintDialog(PagePrinter::PrintDialog dialog)
+{
+    m_printDialog = std::move(dialog);
 }
 
 } // namespace orvika::browser

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "page_printer.h"
 #include "permission_policy.h"
 #include "site_predicate.h"
 
@@ -14,9 +15,9 @@ class BrowserPane;
 class ZoomAndPermissionStore;
 
 // What every browser does and the pane should too, on the pane and on each separate window
-// its pages open: the keys and the find box, the zoom kept per site, the site's permission
-// questions, and pages that tell why a certificate was refused or a page of the site did not
-// load.
+// its pages open: the keys and the find box, the zoom kept per site, printing, the right
+// click's menu with "Открыть в браузере", the site's permission questions, and pages that
+// tell why a certificate was refused or a page of the site did not load.
 class BrowserHabits final : public QObject
 {
     Q_OBJECT
@@ -24,7 +25,7 @@ class BrowserHabits final : public QObject
 
 public:
     // Asks the user, in a box over `window`, whether `origin` may have `what`.
-    using Question = std::function<bool(QWidget* window, const QString& origin, const QString& what)>;
+    using Question = std::function<PermissionAnswer(QWidget* window, const QString& origin, const QString& what)>;
 
     BrowserHabits(BrowserPane* pane, SitePredicate isSitePage, ZoomAndPermissionStore* store, Question ask);
 
@@ -32,10 +33,15 @@ public:
     // themselves.
     void equip(QWebEngineView* view);
 
+    // What asks where to print, for every view now and later; by default the platform's
+    // print dialog.
+    void setPrintDialog(PagePrinter::PrintDialog dialog);
+
 private:
     SitePredicate m_isSitePage;
     ZoomAndPermissionStore* m_store;
     Question m_ask;
+    PagePrinter::PrintDialog m_printDialog = &PagePrinter::askWithPrintDialog;
 };
 
 } // namespace orvika::browser

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
@@ -15,6 +16,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -27,6 +30,19 @@ namespace {
 bool isInside(const QWidget* widget, const QWidget* container)
 {
     return widget && (widget == container || container->isAncestorOf(widget));
+}
+
+// The user's Downloads folder, made when it is missing: a dialog given a folder that does
+// not exist opens in the working folder instead, which is the program's own.
+QDir downloadsFolder()
+{
+    QString path = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (path.isEmpty())
+        path = QDir::homePath();
+    QDir folder(path);
+    if (!folder.mkpath(u"."_s))
+        return QDir::home();
+    return folder;
 }
 
 } // namespace
@@ -194,7 +210,7 @@ void BrowserPane::onDownloadRequested(QWebEngineDownloadRequest* download)
 {
     if (!isOwnPage(download->page()))
         return;
-    const QString suggested = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
+    const QString suggested = downloadsFolder().filePath(download->downloadFileName());
     const QString chosen = m_chooseSaveLocation ? m_chooseSaveLocation(suggested) : QString();
     if (chosen.isEmpty()) {
         download->cancel();
@@ -203,7 +219,33 @@ void BrowserPane::onDownloadRequested(QWebEngineDownloadRequest* download)
     const QFileInfo target(chosen);
     download->setDownloadDirectory(target.absolutePath());
     download->setDownloadFileName(target.fileName());
+    followDownload(download);
     download->accept();
+}
+
+void BrowserPane::followDownload(QWebEngineDownloadRequest* download)
+{
+    const QString name = download->downloadFileName();
+    // A figure only when it changes: the engine reports every chunk that arrives.
+    auto lastPercent = std::make_shared<int>(-2);
+    const auto report = [this, download, name, lastPercent] {
+        const qint64 total = download->totalBytes();
+        const int percent = total > 0 ? int(std::clamp<qint64>(download->receivedBytes() * 100 / total, 0, 100)) : -1;
+        if (m_destroying || percent == *lastPercent)
+            return;
+        *lastPercent = percent;
+        emit downloadProgress(name, percent);
+    };
+    connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, this, report);
+    connect(download, &QWebEngineDownloadRequest::totalBytesChanged, this, report);
+    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download] {
+        // Downloads the pane's end cancels are nobody's news: what showed them is gone.
+        if (m_destroying || !download->isFinished())
+            return;
+        emit downloadFinished(QDir(download->downloadDirectory()).filePath(download->downloadFileName()),
+                              download->state() == QWebEngineDownloadRequest::DownloadCompleted);
+    });
+    report();
 }
 
 void BrowserPane::onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status)

@@ -49,7 +49,8 @@ public:
     // The separate windows that the pages opened and that are still open.
     QList<PopupWindow*> popupWindows() const;
 
-    // Where a download is saved; by default the standard save dialog asks the user.
+    // Where a download is saved; by default the standard save dialog asks the user. It is
+    // offered the file's own name in the user's Downloads folder, which is made when missing.
     void setSaveLocationChooser(SaveLocationChooser chooser);
 
     // Whether a reload that would post a form again may go, asked in the pane and in its
@@ -71,6 +72,11 @@ signals:
     void entered();
     // A page opened a separate window; it is shown and about to load its first page.
     void popupOpened(orvika::browser::PopupWindow* window);
+    // A download that the user gave a place moved on: `percent` runs from 0 to 100, and is
+    // -1 while the site has not said how large the file is.
+    void downloadProgress(const QString& fileName, int percent);
+    // A download ended: saved whole at `filePath`, or not (cancelled, or it failed).
+    void downloadFinished(const QString& filePath, bool saved);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,6 +86,7 @@ private:
     bool isOwnPage(const QWebEnginePage* page) const;
     void onFocusChanged(QWidget* old, QWidget* now);
     void onDownloadRequested(QWebEngineDownloadRequest* download);
+    void followDownload(QWebEngineDownloadRequest* download);
     void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
 
     PanePage* m_panePage = nullptr;

@@ -3,6 +3,7 @@
 #include "web_address.h"
 
 #include <QWebEngineNewWindowRequest>
+#include <QWebEngineSettings>
 
 namespace orvika::browser {
 
@@ -30,6 +31,10 @@ PanePage::PanePage(QWebEngineProfile* profile, WindowOpener openWindow, QObject*
     , m_openWindow(std::move(openWindow))
     , m_resendGuard(new FormResendGuard(this))
 {
+    // A PDF opens in the engine's own viewer, as in a browser, rather than as a download; the
+    // viewer is a plugin of the engine's, and plugins are off unless asked for.
+    settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
     connect(this, &QWebEnginePage::newWindowRequested, this, &PanePage::onNewWindowRequested);
 }
 

@@ -10,7 +10,8 @@ namespace orvika::browser {
 
 // A page that keeps the page's own script errors and console messages to itself, hands
 // every request for a new window to whoever opens the program's separate browser windows,
-// and asks before a reload sends a form's data again.
+// asks before a reload sends a form's data again, and shows PDF documents in the engine's
+// viewer.
 class PanePage final : public QWebEnginePage
 {
     Q_OBJECT

@@ -43,6 +43,13 @@ const Kind* kindOf(QWebEnginePage::Feature feature)
     return kind == kKinds.end() ? nullptr : kind;
 }
 
+const Kind* kindOf(const QString& key)
+{
+    const auto* kind =
+        std::find_if(kKinds.begin(), kKinds.end(), [&key](const Kind& candidate) { return candidate.key == key; });
+    return kind == kKinds.end() ? nullptr : kind;
+}
+
 // Runs before any script of the page, in every frame.
 constexpr auto kNoNotificationApi = R"js(
 (() => {
@@ -87,6 +94,12 @@ QString PermissionPolicy::describe(QWebEnginePage::Feature feature)
     return kind ? kind->words.toString() : QString();
 }
 
+QString PermissionPolicy::describeKind(const QString& kind)
+{
+    const Kind* known = kindOf(kind);
+    return known ? known->words.toString() : kind;
+}
+
 QString PermissionPolicy::originText(const QUrl& securityOrigin)
 {
     // The host in its ASCII form, so that a look-alike name shows as what it is.
@@ -113,12 +126,15 @@ void PermissionPolicy::onRequest(const QUrl& securityOrigin, QWebEnginePage::Fea
             return;
         m_asking.insert(asking);
         QPointer<PermissionPolicy> self(this);
-        const bool answer = m_ask(origin, kind->words.toString());
+        const PermissionAnswer answer = m_ask(origin, kind->words.toString());
         if (!self)
             return;
         m_asking.remove(asking);
-        m_store->setPermission(origin, key, answer);
-        granted = answer;
+        granted = answer == PermissionAnswer::Allow;
+        // "Not now" refuses this request and keeps nothing: the engine keeps no answer of its
+        // own either, so the page's next request asks again.
+        if (answer != PermissionAnswer::NotNow)
+            m_store->setPermission(origin, key, *granted);
     }
     m_page->setFeaturePermission(securityOrigin, feature,
                                  *granted ? QWebEnginePage::PermissionGrantedByUser

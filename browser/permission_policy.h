@@ -10,17 +10,27 @@ namespace orvika::browser {
 
 class ZoomAndPermissionStore;
 
+// The user's answer to a permission question. Only an allow or a refusal is remembered; "not
+// now" (Esc, or the question closed) refuses this request alone, and the page may ask again.
+enum class PermissionAnswer
+{
+    Allow,
+    Refuse,
+    NotNow,
+};
+
 // Answers a page's permission requests (notifications, camera, microphone, location, mouse
-// lock, screen capture). The site's pages are asked about once: the user's answer is kept
-// across restarts. Any other origin is refused without a question.
+// lock, screen capture). The site's pages are asked until the user allows or refuses: that
+// answer is kept across restarts, until the user forgets it. Any other origin is refused
+// without a question.
 class PermissionPolicy final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PermissionPolicy)
 
 public:
-    // Asks the user whether `origin` may have `what`; true grants it.
-    using Question = std::function<bool(const QString& origin, const QString& what)>;
+    // Asks the user whether `origin` may have `what`.
+    using Question = std::function<PermissionAnswer(const QString& origin, const QString& what)>;
 
     PermissionPolicy(QWebEnginePage* page, SitePredicate isSitePage, ZoomAndPermissionStore* store, Question ask);
 
@@ -31,6 +41,9 @@ public:
 
     // What the user is asked about, in the question's words; empty for what is never asked.
     static QString describe(QWebEnginePage::Feature feature);
+    // The same words for a kind as the answers are kept ("notifications", "camera", ...);
+    // the kept name itself for a kind this program does not know.
+    static QString describeKind(const QString& kind);
     // The origin as the question names it and the answers are kept: scheme://host[:port].
     static QString originText(const QUrl& securityOrigin);
 

@@ -64,6 +64,51 @@ void ZoomAndPermissionStore::setPermission(const QString& origin, const QString&
     save();
 }
 
+QList<ZoomAndPermissionStore::RememberedAnswer> ZoomAndPermissionStore::permissions() const
+{
+    QList<RememberedAnswer> answers;
+    for (auto origin = m_permissions.begin(); origin != m_permissions.end(); ++origin) {
+        const QJsonObject kinds = origin.value().toObject();
+        for (auto kind = kinds.begin(); kind != kinds.end(); ++kind) {
+            if (kind.value().isBool())
+                answers.append({origin.key(), kind.key(), kind.value().toBool()});
+        }
+    }
+    return answers;
+}
+
+QList<ZoomAndPermissionStore::ZoomLevel> ZoomAndPermissionStore::zoomLevels() const
+{
+    QList<ZoomLevel> levels;
+    for (auto host = m_zoom.begin(); host != m_zoom.end(); ++host) {
+        if (host.value().isDouble())
+            levels.append({host.key(), host.value().toDouble()});
+    }
+    return levels;
+}
+
+void ZoomAndPermissionStore::forgetPermission(const QString& origin, const QString& kind)
+{
+    QJsonObject answers = m_permissions.value(origin).toObject();
+    if (!answers.contains(kind))
+        return;
+    answers.remove(kind);
+    if (answers.isEmpty())
+        m_permissions.remove(origin);
+    else
+        m_permissions.insert(origin, answers);
+    save();
+}
+
+void ZoomAndPermissionStore::forgetZoom(const QString& host)
+{
+    if (!m_zoom.contains(host))
+        return;
+    m_zoom.remove(host);
+    save();
+    emit zoomForgotten(host);
+}
+
 void ZoomAndPermissionStore::save() const
 {
     writeProfileJsonFile(m_filePath, QJsonObject{{kZoomKey, m_zoom}, {kPermissionsKey, m_permissions}});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -22,6 +23,18 @@ class ZoomAndPermissionStore final : public QObject
 public:
     static constexpr QStringView kFileName = u"orvika-pane.json";
 
+    struct RememberedAnswer
+    {
+        QString origin;
+        QString kind;
+        bool granted = false;
+    };
+    struct ZoomLevel
+    {
+        QString host;
+        double factor = 1.0;
+    };
+
     // An empty path keeps everything in memory.
     explicit ZoomAndPermissionStore(const QString& filePath, QObject* parent = nullptr);
     static ZoomAndPermissionStore* forProfile(const QWebEngineProfile& profile, QObject* parent = nullptr);
@@ -32,6 +45,17 @@ public:
     // The answer given to `origin` (scheme://host[:port]) for a kind of permission.
     std::optional<bool> permission(const QString& origin, const QString& kind) const;
     void setPermission(const QString& origin, const QString& kind, bool granted);
+
+    // Everything remembered, in the order of the addresses.
+    QList<RememberedAnswer> permissions() const;
+    QList<ZoomLevel> zoomLevels() const;
+
+    // Forgets one answer, or one site's zoom level, and nothing else; the file is rewritten.
+    void forgetPermission(const QString& origin, const QString& kind);
+    void forgetZoom(const QString& host);
+
+signals:
+    void zoomForgotten(const QString& host);
 
 private:
     void save() const;

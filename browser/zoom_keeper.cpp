@@ -30,6 +30,8 @@ ZoomKeeper::ZoomKeeper(QWebEngineView* view, ZoomAndPermissionStore* store)
     // each page, once at the start and again when it has loaded.
     connect(view, &QWebEngineView::urlChanged, this, &ZoomKeeper::applyStoredLevel);
     connect(view, &QWebEngineView::loadFinished, this, &ZoomKeeper::applyStoredLevel);
+    // A level the user forgets gives way at once, on the pages that show it.
+    connect(store, &ZoomAndPermissionStore::zoomForgotten, this, &ZoomKeeper::applyStoredLevel);
 }
 
 void ZoomKeeper::zoomIn()

@@ -157,6 +157,7 @@ private slots:
         row("chbx_watch", "grp_watch", u"следить за уведомлениями"_s, {16, 24, 200, 17});
         row("Label_watch", "grp_watch", u"проверять каждые, мин"_s, {16, 52, 140, 13});
         row("SpinEdit_watch", "grp_watch", u"5"_s, {160, 48, 61, 22});
+        row("btn_site_permissions", "TabSheet2", u"Разрешения сайта…"_s, {528, 96, 249, 25});
     }
 
     void controls_matchTheLayout()
@@ -239,10 +240,10 @@ private slots:
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
 
-        QCOMPARE(tabbingFrom(form->e_login, 9),
+        QCOMPARE(tabbingFrom(form->e_login, 10),
                  QStringList({u"e_login"_s, u"e_passwd"_s, u"BitBtn1"_s, u"e_url"_s, u"Spinedit1"_s,
                               u"SpinEdit2"_s, u"SpinEdit3"_s, u"chbx_auto"_s, u"chbx_watch"_s,
-                              u"SpinEdit_watch"_s}));
+                              u"SpinEdit_watch"_s, u"btn_site_permissions"_s}));
 
         form->PageControl1->setCurrentWidget(form->TabSheet1);
         // The engine's own widget, which takes the pane's focus, exists once a page is shown.

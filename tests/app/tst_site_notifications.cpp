@@ -21,6 +21,7 @@ using orvika::testing::FormFixture;
 using orvika::testing::kPageTimeoutMs;
 using orvika::testing::LocalTestSite;
 using orvika::testing::NotificationRecorder;
+using orvika::browser::PermissionAnswer;
 
 namespace {
 
@@ -32,24 +33,34 @@ struct SeenBox
     QString defaultButton;
 };
 
-// Answers the next modal box with a key press, as the user would, remembering what it showed.
+// Answers every modal box as the user would, with a key press or otherwise, remembering what
+// it showed.
 class BoxAnswerer final : public QObject
 {
 public:
+    using Answer = std::function<void(QMessageBox* box)>;
+
     explicit BoxAnswerer(Qt::Key key)
-        : m_key(key)
+        : BoxAnswerer([key](QMessageBox* box) { QTest::keyClick(box, key); })
+    {
+    }
+
+    explicit BoxAnswerer(Answer answer)
+        : m_answer(std::move(answer))
     {
         connect(&m_poll, &QTimer::timeout, this, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return;
             SeenBox seen{box->windowTitle(), box->text(), {}, {}};
-            for (QAbstractButton* button : box->buttons())
-                seen.buttons << button->text();
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->isVisible())
+                    seen.buttons << button->text();
+            }
             if (box->defaultButton())
                 seen.defaultButton = box->defaultButton()->text();
             boxes.append(seen);
-            QTest::keyClick(box, m_key);
+            m_answer(box);
         });
         m_poll.start(10);
     }
@@ -57,7 +68,7 @@ public:
     QList<SeenBox> boxes;
 
 private:
-    Qt::Key m_key;
+    Answer m_answer;
     QTimer m_poll;
 };
 
@@ -140,27 +151,60 @@ private slots:
         QTEST(shown.value(u"body"_s).toString(), "body");
     }
 
-    void permissionQuestion_namesTheOriginAndWhat_andEnterAllows_data()
+    void permissionQuestion_namesTheOriginAndWhat_andTellsTheAnswer_data()
     {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<bool>("allowed");
-        QTest::newRow("Enter presses Разрешить") << int(Qt::Key_Return) << true;
-        QTest::newRow("Esc refuses") << int(Qt::Key_Escape) << false;
+        QTest::addColumn<BoxAnswerer::Answer>("answer");
+        QTest::addColumn<PermissionAnswer>("expected");
+        QTest::newRow("Enter presses Разрешить")
+            << BoxAnswerer::Answer([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); })
+            << PermissionAnswer::Allow;
+        QTest::newRow("a click on Запретить refuses") << BoxAnswerer::Answer([](QMessageBox* box) {
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == u"Запретить"_s)
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }) << PermissionAnswer::Refuse;
+        QTest::newRow("Esc is not now")
+            << BoxAnswerer::Answer([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); })
+            << PermissionAnswer::NotNow;
+        QTest::newRow("closing the box is not now") << BoxAnswerer::Answer([](QMessageBox* box) { box->close(); })
+                                                    << PermissionAnswer::NotNow;
     }
 
-    void permissionQuestion_namesTheOriginAndWhat_andEnterAllows()
+    void permissionQuestion_namesTheOriginAndWhat_andTellsTheAnswer()
     {
-        QFETCH(int, key);
-        QFETCH(bool, allowed);
-        BoxAnswerer answerer{Qt::Key(key)};
-        QCOMPARE(orvika::app::askPermission(nullptr, u"https://orvika.example"_s, u"камера"_s), allowed);
+        QFETCH(BoxAnswerer::Answer, answer);
+        QFETCH(PermissionAnswer, expected);
+        BoxAnswerer answerer{answer};
+        QCOMPARE(orvika::app::askPermission(nullptr, u"https://orvika.example"_s, u"камера"_s), expected);
         QCOMPARE(answerer.boxes.size(), 1);
         const SeenBox& box = answerer.boxes.constFirst();
         QCOMPARE(box.caption, u"Окно orvika"_s);
         QCOMPARE(box.text, u"Сайт https://orvika.example просит разрешения: камера."_s);
-        QCOMPARE(box.buttons.size(), 2);
-        QVERIFY(box.buttons.contains(u"Разрешить"_s) && box.buttons.contains(u"Запретить"_s));
+        QCOMPARE(box.buttons, (QStringList{u"Разрешить"_s, u"Запретить"_s}));
         QCOMPARE(box.defaultButton, u"Разрешить"_s);
+    }
+
+    // "Not now" is no answer to remember: the same page asks again once it is loaded again.
+    void permissionQuestion_answeredByEsc_isAskedAgainAfterAReload()
+    {
+        m_site.setPage(u"/ask"_s, "<script>Notification.requestPermission().then(answer => {"
+                                  "  document.title = answer + ' ' + performance.now(); });</script>");
+        FormFixture fixture(m_site);
+        TaForm1& form = *fixture.form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        BoxAnswerer answerer{Qt::Key_Escape};
+
+        QVERIFY(orvika::testing::loadAndWait(*form.wb, m_site.url(u"/ask"_s)));
+        QTRY_VERIFY_WITH_TIMEOUT(form.wb->title().startsWith(u"denied "_s), kPageTimeoutMs);
+        QCOMPARE(answerer.boxes.size(), 1);
+        const QString firstAnswer = form.wb->title();
+
+        form.wb->triggerPageAction(QWebEnginePage::Reload);
+        QTRY_VERIFY_WITH_TIMEOUT(form.wb->title().startsWith(u"denied "_s) && form.wb->title() != firstAnswer,
+                                 kPageTimeoutMs);
+        QCOMPARE(answerer.boxes.size(), 2);
     }
 
     void siteNotification_isAskedFor_shown_andItsClickBringsThePaneAndReachesThePage()

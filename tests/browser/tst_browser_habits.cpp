@@ -11,11 +11,14 @@
 #include <browser/profile_json_file.h>
 #include <browser/spelling.h>
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QSslKey>
 #include <QSslServer>
@@ -24,11 +27,13 @@
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineProfile>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 using orvika::browser::BrowserPane;
 using orvika::browser::FindBox;
+using orvika::browser::PermissionAnswer;
 using orvika::browser::BrowserHabits;
 using orvika::browser::ZoomAndPermissionStore;
 using orvika::testing::kPageTimeoutMs;
@@ -51,8 +56,8 @@ struct Question
 struct Browser
 {
     // The site is the local test site's origin unless `isSitePage` says otherwise.
-    explicit Browser(const LocalTestSite& site, const QString& storage = {}, bool answer = true,
-                     orvika::browser::SitePredicate isSitePage = {})
+    explicit Browser(const LocalTestSite& site, const QString& storage = {},
+                     PermissionAnswer answer = PermissionAnswer::Allow, orvika::browser::SitePredicate isSitePage = {})
         : profile(storage.isEmpty() ? std::make_unique<QWebEngineProfile>()
                                     : std::make_unique<QWebEngineProfile>(u"habits"_s))
     {
@@ -101,6 +106,22 @@ struct Browser
 
     QVariant read(const QString& body) const { return runStepAndWait(*pane, body).value; }
 
+    // Right-clicks into the page until its menu shows: the engine drops a click that comes
+    // before the page's first frame.
+    QMenu* openMenuAt(QPoint at)
+    {
+        QMenu* menu = nullptr;
+        const auto shown = [&menu] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        };
+        const bool opened = QTest::qWaitFor([&] {
+            QTest::mouseClick(pageWidget(), Qt::RightButton, {}, at);
+            return QTest::qWaitFor(shown, 1000);
+        }, kPageTimeoutMs);
+        return opened ? menu : nullptr;
+    }
+
     FindBox* findBox() const { return pane->findChild<FindBox*>(); }
 
     QWidget window;
@@ -109,6 +130,30 @@ struct Browser
     BrowserPane* pane = nullptr;
     BrowserHabits* habits = nullptr;
     QList<Question> questions;
+};
+
+// Stands in for the desktop's handler of web addresses: keeps what it was asked to open.
+class UrlCatcher final : public QObject
+{
+    Q_OBJECT
+
+public:
+    UrlCatcher()
+    {
+        for (const QString& scheme : {u"http"_s, u"https"_s})
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+
+    ~UrlCatcher() override
+    {
+        for (const QString& scheme : {u"http"_s, u"https"_s})
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
 };
 
 } // namespace
@@ -305,6 +350,75 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_site.requestsFor(u"/popup"_s).size(), 2, kPageTimeoutMs);
     }
 
+    void printing_savesThePageAsAPdfThroughThePrintDialog_data()
+    {
+        QTest::addColumn<bool>("byThePage");
+        QTest::newRow("Ctrl+P") << false;
+        QTest::newRow("the page's own print()") << true;
+    }
+
+    void printing_savesThePageAsAPdfThroughThePrintDialog()
+    {
+        QFETCH(bool, byThePage);
+        m_site.setPage(u"/print"_s, "<h1>Счёт №7</h1><button id=print onclick=print()>print</button>");
+        Browser browser(m_site);
+        QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/print"_s)));
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(u"page.pdf"_s);
+        QList<QWidget*> asked;
+        // The dialog's "print to file" choice, as the user makes it.
+        browser.habits->setPrintDialog([&](QPrinter& printer, QWidget* parent) {
+            asked.append(parent);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        });
+        QSignalSpy printed(browser.pane, &QWebEngineView::printFinished);
+
+        if (byThePage) {
+            QVERIFY(runStepAndWait(*browser.pane, u"document.getElementById('print').click();"_s).ok);
+        } else {
+            QVERIFY(browser.focusPage());
+            QTest::keyClick(browser.pageWidget(), Qt::Key_P, Qt::ControlModifier);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(printed.size(), 1, kPageTimeoutMs);
+        QCOMPARE(printed.constFirst().constFirst().toBool(), true);
+        QCOMPARE(asked, QList<QWidget*>{&browser.window});
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
+    }
+
+    void openInBrowser_handsTheLinkOrThePageToTheDesktopsBrowser_data()
+    {
+        QTest::addColumn<bool>("onTheLink");
+        QTest::newRow("a link's menu opens the link") << true;
+        QTest::newRow("the page's menu opens the page") << false;
+    }
+
+    void openInBrowser_handsTheLinkOrThePageToTheDesktopsBrowser()
+    {
+        QFETCH(bool, onTheLink);
+        m_site.setPage(u"/menu"_s, "<a href=\"/job/7?from=menu\" style=\"position: absolute; left: 20px; top: 20px;"
+                                   " width: 200px; height: 40px; display: block\">Заказ №7</a>");
+        Browser browser(m_site);
+        QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/menu"_s)));
+        QVERIFY(browser.focusPage());
+        UrlCatcher desktop;
+
+        QMenu* menu = browser.openMenuAt(onTheLink ? QPoint(60, 40) : QPoint(400, 300));
+        QVERIFY(menu);
+        const QList<QAction*> actions = menu->actions();
+        const auto item = std::find_if(actions.begin(), actions.end(),
+                                       [](const QAction* action) { return action->text() == u"Открыть в браузере"_s; });
+        QVERIFY(item != actions.end());
+        (*item)->trigger();
+        menu->close();
+
+        QCOMPARE(desktop.opened, QList<QUrl>{m_site.url(onTheLink ? u"/job/7?from=menu"_s : u"/menu"_s)});
+        QCOMPARE(browser.pane->url(), m_site.url(u"/menu"_s));
+    }
+
     void addressLine_tellsHttpsAsProtected()
     {
         orvika::browser::AddressLine line;
@@ -317,17 +431,18 @@ private slots:
 
     void sitePermission_isAskedOnce_andTheAnswerSurvivesARestart_data()
     {
-        QTest::addColumn<bool>("answer");
-        QTest::newRow("allowed") << true;
-        QTest::newRow("refused") << false;
+        QTest::addColumn<PermissionAnswer>("answer");
+        QTest::newRow("allowed") << PermissionAnswer::Allow;
+        QTest::newRow("refused") << PermissionAnswer::Refuse;
     }
 
     void sitePermission_isAskedOnce_andTheAnswerSurvivesARestart()
     {
-        QFETCH(bool, answer);
+        QFETCH(PermissionAnswer, answer);
         setAskingPage(u"/ask"_s);
         const QString folder = storage(QString::fromUtf8(QTest::currentDataTag()));
-        const QString expected = answer ? u"granted"_s : u"denied"_s;
+        const bool allowed = answer == PermissionAnswer::Allow;
+        const QString expected = allowed ? u"granted"_s : u"denied"_s;
         {
             Browser browser(m_site, folder, answer);
             QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/ask"_s)));
@@ -339,11 +454,43 @@ private slots:
             QVERIFY(QFile::exists(QDir(folder).filePath(ZoomAndPermissionStore::kFileName.toString())));
         }
         {
-            Browser browser(m_site, folder, !answer);
+            Browser browser(m_site, folder, allowed ? PermissionAnswer::Refuse : PermissionAnswer::Allow);
             QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/ask"_s)));
             QTRY_COMPARE_WITH_TIMEOUT(browser.pane->title(), expected, kPageTimeoutMs);
             QCOMPARE(browser.questions.size(), 0);
         }
+    }
+
+    void notNow_remembersNothing_andThePageAsksAgainAfterAReload()
+    {
+        setAskingPage(u"/ask-later"_s);
+        Browser browser(m_site, {}, PermissionAnswer::NotNow);
+        QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/ask-later"_s)));
+        QTRY_COMPARE_WITH_TIMEOUT(browser.pane->title(), u"denied"_s, kPageTimeoutMs);
+        QCOMPARE(browser.questions.size(), 1);
+
+        QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/ask-later"_s)));
+        QTRY_COMPARE_WITH_TIMEOUT(browser.questions.size(), 2, kPageTimeoutMs);
+        QVERIFY(browser.store->permissions().isEmpty());
+    }
+
+    void forgetting_takesEffectInTheOpenPane()
+    {
+        setAskingPage(u"/forget"_s);
+        Browser browser(m_site);
+        QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/forget"_s)));
+        QTRY_COMPARE_WITH_TIMEOUT(browser.pane->title(), u"granted"_s, kPageTimeoutMs);
+        QVERIFY(browser.focusPage());
+        QTest::keyClick(browser.pageWidget(), Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(browser.pane->zoomFactor(), 1.1);
+
+        const QString origin = u"http://127.0.0.1:%1"_s.arg(m_site.port());
+        browser.store->forgetPermission(origin, u"notifications"_s);
+        browser.store->forgetZoom(u"127.0.0.1"_s);
+        QCOMPARE(browser.pane->zoomFactor(), 1.0);
+        // The engine forgot its own copy of the answer too: the page asks again.
+        QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/forget"_s)));
+        QTRY_COMPARE_WITH_TIMEOUT(browser.questions.size(), 2, kPageTimeoutMs);
     }
 
     void paneStore_writesAFileForTheUserAlone_data()
@@ -440,7 +587,6 @@ private slots:
                        "<meta charset=utf-8><textarea id=good spellcheck=true rows=2 cols=30></textarea><br>"
                        "<textarea id=bad spellcheck=true rows=2 cols=30></textarea>");
         Browser browser(m_site);
-        browser.pane->setContextMenuPolicy(Qt::CustomContextMenu);
         QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/spell"_s)));
         QVERIFY(browser.focusPage());
         // Typed as the user's keyboard types it, through the page's editing.
@@ -461,7 +607,10 @@ private slots:
         const auto misspelledAt = [&](QPoint at) {
             menus.clear();
             QTest::mouseClick(browser.pageWidget(), Qt::RightButton, {}, at);
-            if (!menus.wait(kPageTimeoutMs) || !browser.pane->lastContextMenuRequest())
+            const bool asked = menus.wait(kPageTimeoutMs);
+            if (QWidget* menu = QApplication::activePopupWidget())
+                menu->close();
+            if (!asked || !browser.pane->lastContextMenuRequest())
                 return u"<no menu>"_s;
             return browser.pane->lastContextMenuRequest()->misspelledWord();
         };

@@ -5,9 +5,14 @@
 #include "pane_waits.h"
 #include <browser/popup_window.h>
 
+#include <QBuffer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
@@ -359,8 +364,23 @@ private slots:
         QVERIFY(m_pane->page()->renderProcessPid() != renderer);
     }
 
-    void download_isSavedWhereTheUserChooses()
+    void download_isOfferedInTheDownloadsFolder_andSavedWhereTheUserChooses_data()
     {
+        QTest::addColumn<bool>("elsewhere");
+        QTest::newRow("the offered place in the Downloads folder") << false;
+        QTest::newRow("another folder the user chose") << true;
+    }
+
+    void download_isOfferedInTheDownloadsFolder_andSavedWhereTheUserChooses()
+    {
+        QFETCH(bool, elsewhere);
+        // A home of its own, without a Downloads folder yet.
+        QTemporaryDir home;
+        const QByteArray previousHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const auto restoreHome = qScopeGuard([&previousHome] { qputenv("HOME", previousHome); });
+        const QDir downloads(home.filePath(u"Downloads"_s));
+
         m_site.setHandler(u"/report.txt"_s, [](const orvika::testing::Request&) {
             Response response;
             response.headers.emplaceBack("Content-Type", "text/plain");
@@ -371,22 +391,51 @@ private slots:
         setPage(u"/"_s, "<a href=/report.txt>report</a>");
         QVERIFY(loadAndWait(*m_pane, m_site.url()));
 
-        QTemporaryDir folder;
+        QTemporaryDir other;
+        const QString target = elsewhere ? other.filePath(u"saved.txt"_s) : downloads.filePath(u"report.txt"_s);
         QString suggested;
         m_pane->setSaveLocationChooser([&](const QString& path) {
             suggested = path;
-            return folder.filePath(u"saved.txt"_s);
+            return target;
         });
+        QSignalSpy progress(m_pane, &BrowserPane::downloadProgress);
+        QSignalSpy finished(m_pane, &BrowserPane::downloadFinished);
         QVERIFY(runStepAndWait(*m_pane, u"dom.click(dom.item(dom.elements('a'), 0));"_s).ok);
 
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.filePath(u"saved.txt"_s)), orvika::testing::kPageTimeoutMs);
-        QVERIFY(suggested.endsWith(u"report.txt"_s));
-        const auto savedText = [&folder] {
-            QFile saved(folder.filePath(u"saved.txt"_s));
-            return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
-        };
-        QTRY_COMPARE(savedText(), QByteArray("the report"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, orvika::testing::kPageTimeoutMs);
+        QCOMPARE(suggested, downloads.filePath(u"report.txt"_s));
+        QVERIFY(downloads.exists());
+        QCOMPARE(finished.constFirst(), (QVariantList{target, true}));
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.constLast(), (QVariantList{QFileInfo(target).fileName(), 100}));
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("the report"));
         QCOMPARE(m_pane->url(), m_site.url());
+    }
+
+    void pdf_opensInTheEnginesViewer_notAsADownload()
+    {
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&pdf);
+            QPainter painter(&writer);
+            painter.drawText(QPointF(100, 100), u"the report"_s);
+        }
+        m_site.setPage(u"/report.pdf"_s, pdf.data(), "application/pdf");
+        QSignalSpy downloads(m_profile.get(), &QWebEngineProfile::downloadRequested);
+        m_pane->setSaveLocationChooser([](const QString&) { return QString(); });
+
+        QVERIFY(loadAndWait(*m_pane, m_site.url(u"/report.pdf"_s)));
+        QCOMPARE(m_pane->url(), m_site.url(u"/report.pdf"_s));
+        // The viewer is a page of the engine's own that embeds the document.
+        const auto embedded = runStepAndWait(*m_pane, uR"(
+            const embed = document.querySelector('embed');
+            return embed ? embed.type : '';)"_s);
+        QVERIFY2(embedded.ok, qPrintable(embedded.error));
+        QCOMPARE(embedded.value.toString(), u"application/pdf"_s);
+        QCOMPARE(downloads.size(), 0);
     }
 };
 
