@@ -701,7 +701,7 @@ private slots:
         const QUrl failing(address.contains(u"%1"_s) ? address.arg(closedPort) : address);
 
         // The site is every page of this host; the test site's own pages open the window.
-        Browser browser(m_site, {}, true, [](const QUrl& url) {
+        Browser browser(m_site, {}, PermissionAnswer::Allow, [](const QUrl& url) {
             return url.host() == u"127.0.0.1"_s || url.host() == u"orvika.invalid"_s;
         });
         QWebEngineView* view = browser.pane;
