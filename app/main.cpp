@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QMessageBox>
 #include <QTextStream>
 #include <QWebEngineProfile>
 
@@ -27,8 +26,7 @@ int main(int argc, char* argv[])
     try {
         orvika::browser::ensureBrowserEngineAvailable();
     } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, orvika::app::kApplicationTitle,
-                              orvika::app::errorBoxText(QString::fromUtf8(error.what())));
+        orvika::app::showErrorBox(nullptr, QString::fromUtf8(error.what()));
         return 1;
     }
 

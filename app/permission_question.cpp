@@ -21,6 +21,7 @@ bool askPermission(QWidget* parent, const QString& origin, const QString& what)
     QPushButton* refuse = box.addButton(u"Запретить"_s, QMessageBox::RejectRole);
     box.setDefaultButton(allow);
     box.setEscapeButton(refuse);
+    fitCaption(box);
     box.exec();
     return box.clickedButton() == allow;
 }
