@@ -2,6 +2,7 @@
 #include "core_dumps.h"
 #include "error_box.h"
 #include "program_parts.h"
+#include <browser/russian_language.h>
 #include <browser/spelling.h>
 #include "ta_form1.h"
 
@@ -22,6 +23,8 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"orvika"_s);
     QApplication::setWindowIcon(QIcon(u":/orvika/orvika.png"_s));
+    // Before the first box, so that even its button speaks Russian.
+    orvika::browser::useRussianLanguage();
 
     try {
         orvika::browser::ensureBrowserEngineAvailable();

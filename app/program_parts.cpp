@@ -8,6 +8,7 @@
 
 #include <browser/browser_habits.h>
 #include <browser/browser_pane.h>
+#include <browser/russian_language.h>
 #include <browser/spelling.h>
 #include <browser/web_notifications.h>
 #include <browser/zoom_and_permission_store.h>
@@ -85,6 +86,7 @@ void ProgramParts::buildBrowserHabits(QWebEngineProfile* profile)
     m_store = browser::ZoomAndPermissionStore::forProfile(*profile, this);
     m_notifications = new DesktopNotifications(this);
     browser::enableSpelling(profile);
+    browser::askForRussianPages(profile);
     new browser::BrowserHabits(m_hooks.pane, m_isSitePage, m_store, &askPermission);
     new browser::WebNotifications(
         profile, m_isSitePage,

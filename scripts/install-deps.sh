@@ -9,6 +9,7 @@ packages=(
     qt6-qpa-plugins libqt6webenginecore6-bin fonts-dejavu-core
     libsodium-dev libsecret-1-dev doctest-dev libnotify-dev libcpp-httplib-dev
     hunspell-ru hunspell-en-us
+    qt6-translations-l10n
     fonts-wine
     xvfb xauth x11-apps imagemagick xdotool
     dbus dbus-x11 gnome-keyring
