@@ -1,5 +1,6 @@
 #include <browser/address_line.h>
 #include <browser/browser_pane.h>
+#include <browser/certificate_error_page.h>
 #include <browser/find_box.h>
 #include "gui_test_main.h"
 #include "local_test_site.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaEnum>
 #include <QRegularExpression>
 #include <QSslKey>
 #include <QSslServer>
@@ -27,6 +29,7 @@
 
 using namespace Qt::StringLiterals;
 using orvika::browser::BrowserPane;
+using orvika::browser::CertificateErrorPage;
 using orvika::browser::FindBox;
 using orvika::browser::BrowserHabits;
 using orvika::browser::ZoomAndPermissionStore;
@@ -466,6 +469,39 @@ private slots:
         QCOMPARE(misspelledAt(good), QString());
     }
 
+    void certificateDescription_isOurOwnRussian_andTheEnginesOnlyForAReasonWeDoNotKnow_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("known");
+        const QMetaEnum types = QMetaEnum::fromType<QWebEngineCertificateError::Type>();
+        for (int i = 0; i < types.keyCount(); ++i)
+            QTest::newRow(types.key(i)) << types.value(i) << true;
+        QTest::newRow("a reason of a later engine") << -9999 << false;
+    }
+
+    void certificateDescription_isOurOwnRussian_andTheEnginesOnlyForAReasonWeDoNotKnow()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, known);
+        const QString engineText = u"The engine's own words"_s;
+        const auto describe = [&engineText](int code) {
+            return CertificateErrorPage::description(QWebEngineCertificateError::Type(code), engineText);
+        };
+        const QString shown = describe(type);
+        if (!known) {
+            QCOMPARE(shown, engineText);
+            return;
+        }
+        static const QRegularExpression cyrillic(u"[а-яё]"_s);
+        QVERIFY2(shown.contains(cyrillic), qPrintable(shown));
+        // Each reason in words of its own.
+        const QMetaEnum types = QMetaEnum::fromType<QWebEngineCertificateError::Type>();
+        for (int i = 0; i < types.keyCount(); ++i) {
+            if (types.value(i) != type)
+                QVERIFY2(describe(types.value(i)) != shown, types.key(i));
+        }
+    }
+
     void certificateError_showsAPageThatSaysWhy_data()
     {
         QTest::addColumn<bool>("separateWindow");
@@ -511,9 +547,10 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(readShown(), kPageTimeoutMs);
         const QString shown = *latest;
-        const QString prefix = u"Не удалось открыть %1: сертификат сайта не принят ("_s.arg(address.toString());
-        QVERIFY2(shown.startsWith(prefix) && shown.endsWith(u")."_s) && shown.size() > prefix.size() + 2,
-                 qPrintable(shown));
+        // A certificate of nobody the system trusts, said in our own words.
+        const QString expected = CertificateErrorPage::message(
+            address, CertificateErrorPage::description(QWebEngineCertificateError::CertificateAuthorityInvalid, {}));
+        QCOMPARE(shown, expected);
         if (popup) {
             QCOMPARE(popup->addressLine()->address(), address.toString());
             QCOMPARE(popup->addressLine()->protection(), u"не защищено"_s);
