@@ -1,3 +1,4 @@
+#include <browser/address_field.h>
 #include <browser/address_line.h>
 #include <browser/browser_pane.h>
 #include <browser/certificate_error_page.h>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaEnum>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSslKey>
 #include <QSslServer>
@@ -28,6 +30,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using orvika::browser::AddressField;
 using orvika::browser::BrowserPane;
 using orvika::browser::CertificateErrorPage;
 using orvika::browser::FindBox;
@@ -311,6 +314,39 @@ private slots:
         QCOMPARE(line.protection(), u"защищено"_s);
         line.setUrl(QUrl(u"http://orvika.example/"_s));
         QCOMPARE(line.protection(), u"не защищено"_s);
+    }
+
+    void addressField_elidesTheAddressWithoutTheFocus_andShowsItWholeAndSelectedWithIt()
+    {
+        QWidget window;
+        auto* other = new QPushButton(u"Кнопка"_s, &window);
+        auto* field = new AddressField(&window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(other);
+        layout->addWidget(field);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+        const QString whole = u"https://orvika.example/notification/?page=2&filter=new&sort=date"_s;
+        field->setFixedWidth(field->fontMetrics().horizontalAdvance(whole) / 2);
+        field->setAddress(whole);
+
+        QVERIFY(field->isReadOnly());
+        QVERIFY2(field->text().endsWith(u"…"_s) && field->text().size() < whole.size(), qPrintable(field->text()));
+        QVERIFY(whole.startsWith(field->text().chopped(1)));
+        QCOMPARE(field->toolTip(), whole);
+        QCOMPARE(field->address(), whole);
+
+        field->setFocus(Qt::ShortcutFocusReason);
+        QCOMPARE(field->text(), whole);
+        QCOMPARE(field->selectedText(), whole);
+
+        other->setFocus();
+        QVERIFY(field->text().endsWith(u"…"_s));
+        field->setFixedWidth(field->fontMetrics().horizontalAdvance(whole) * 2);
+        QCOMPARE(field->text(), whole);
+        QCOMPARE(field->toolTip(), QString());
     }
 
     void sitePermission_isAskedOnce_andTheAnswerSurvivesARestart_data()
