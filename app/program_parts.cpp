@@ -87,7 +87,8 @@ void ProgramParts::buildBrowserHabits(QWebEngineProfile* profile)
     m_notifications = new DesktopNotifications(this);
     browser::enableSpelling(profile);
     browser::askForRussianPages(profile);
-    new browser::BrowserHabits(m_hooks.pane, m_isSitePage, m_store, &askPermission);
+    new browser::BrowserHabits(m_hooks.pane, {m_hooks.paneArea, m_hooks.paneAddress}, m_isSitePage, m_store,
+                               &askPermission);
     new browser::WebNotifications(
         profile, m_isSitePage,
         [this](const QString& title, const QString& text, std::function<void()> onClick) {

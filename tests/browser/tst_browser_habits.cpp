@@ -1,16 +1,9 @@
-#include <browser/address_field.h>
 #include <browser/address_line.h>
-#include <browser/browser_pane.h>
 #include <browser/certificate_error_page.h>
-#include <browser/find_box.h>
+#include "browser_fixture.h"
 #include "gui_test_main.h"
-#include "local_test_site.h"
-#include <browser/browser_habits.h>
-#include <browser/zoom_and_permission_store.h>
-#include "pane_waits.h"
 #include <browser/popup_window.h>
 #include <browser/profile_json_file.h>
-#include <browser/spelling.h>
 
 #include <QDir>
 #include <QFile>
@@ -34,85 +27,12 @@ using orvika::browser::AddressField;
 using orvika::browser::BrowserPane;
 using orvika::browser::CertificateErrorPage;
 using orvika::browser::FindBox;
-using orvika::browser::BrowserHabits;
 using orvika::browser::ZoomAndPermissionStore;
+using orvika::testing::Browser;
 using orvika::testing::kPageTimeoutMs;
 using orvika::testing::LocalTestSite;
 using orvika::testing::loadAndWait;
 using orvika::testing::runStepAndWait;
-
-namespace {
-
-struct Question
-{
-    QWidget* window;
-    QString origin;
-    QString what;
-};
-
-// A pane with its habits in a window of its own. Given a folder, its profile keeps its data
-// there, as the program's profile does, so that a second one on the same folder is the
-// program after a restart; otherwise it keeps nothing on disk.
-struct Browser
-{
-    explicit Browser(const LocalTestSite& site, const QString& storage = {}, bool answer = true)
-        : profile(storage.isEmpty() ? std::make_unique<QWebEngineProfile>()
-                                    : std::make_unique<QWebEngineProfile>(u"habits"_s))
-    {
-        if (!storage.isEmpty())
-            profile->setPersistentStoragePath(storage);
-        orvika::browser::enableSpelling(profile.get());
-        store = ZoomAndPermissionStore::forProfile(*profile, &window);
-        pane = new BrowserPane(profile.get(), &window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(pane);
-        const QUrl home = site.url();
-        const auto isSitePage = [home](const QUrl& url) {
-            return url.scheme() == home.scheme() && url.host() == home.host() && url.port() == home.port();
-        };
-        habits = new BrowserHabits(pane, isSitePage, store, [this, answer](QWidget* over, const QString& origin, const QString& what) {
-            questions.append({over, origin, what});
-            return answer;
-        });
-        window.resize(800, 600);
-        window.show();
-    }
-
-    ~Browser()
-    {
-        delete pane;
-        profile.reset();
-    }
-
-    // Puts the keyboard focus into the page, where the user's keys go.
-    bool focusPage()
-    {
-        window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window))
-            return false;
-        pane->setFocus(Qt::OtherFocusReason);
-        return QTest::qWaitFor([this] { return pageWidget() != nullptr; }, kPageTimeoutMs);
-    }
-
-    QWidget* pageWidget() const
-    {
-        QWidget* focus = QApplication::focusWidget();
-        return focus && pane->isAncestorOf(focus) ? focus : nullptr;
-    }
-
-    QVariant read(const QString& body) const { return runStepAndWait(*pane, body).value; }
-
-    FindBox* findBox() const { return pane->findChild<FindBox*>(); }
-
-    QWidget window;
-    std::unique_ptr<QWebEngineProfile> profile;
-    ZoomAndPermissionStore* store = nullptr;
-    BrowserPane* pane = nullptr;
-    BrowserHabits* habits = nullptr;
-    QList<Question> questions;
-};
-
-} // namespace
 
 class BrowserHabitsTest final : public QObject
 {
