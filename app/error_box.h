@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+class QMessageBox;
 class QWidget;
 
 namespace orvika::app {
@@ -21,6 +22,12 @@ void showErrorBox(QWidget* parent, const QString& message);
 
 // A plain message: no icon, one OK button, the program's title as caption.
 void showMessageBox(QWidget* parent, const QString& text);
+
+// Makes a box wide enough for a window manager's title bar to show its whole caption. Qt
+// leaves room for the caption in the application's own font and little more, so over a short
+// message such as "Записано" the desktop's bolder title font and the frame's buttons cut
+// "Окно orvika" down to "...". Call it once the box has its caption, icon and texts.
+void fitCaption(QMessageBox& box);
 
 // Runs an event handler; an error that escapes it ends the handler there and is shown in
 // the error box, and the program goes on.

@@ -3,6 +3,7 @@
 #include "error_box.h"
 #include "program_parts.h"
 #include "site_isolation.h"
+#include <browser/russian_language.h>
 #include <browser/spelling.h>
 #include <settings/core/settings_file.h>
 #include "single_instance.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QMessageBox>
 #include <QTextStream>
 #include <QWebEngineProfile>
 
@@ -29,6 +29,8 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"orvika"_s);
     QApplication::setWindowIcon(QIcon(u":/orvika/orvika.png"_s));
+    // Before the first box, so that even its button speaks Russian.
+    orvika::browser::useRussianLanguage();
 
     // Before the engine starts, so that a second start ends at once.
     using orvika::app::SingleInstance;
@@ -48,8 +50,7 @@ int main(int argc, char* argv[])
     try {
         orvika::browser::ensureBrowserEngineAvailable();
     } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, orvika::app::kApplicationTitle,
-                              orvika::app::errorBoxText(QString::fromUtf8(error.what())));
+        orvika::app::showErrorBox(nullptr, QString::fromUtf8(error.what()));
         return 1;
     }
 

@@ -25,6 +25,7 @@ browser::PermissionAnswer askPermission(QWidget* parent, const QString& origin, 
     notNow->hide();
     box.setDefaultButton(allow);
     box.setEscapeButton(notNow);
+    fitCaption(box);
     box.exec();
     if (box.clickedButton() == allow)
         return browser::PermissionAnswer::Allow;

@@ -12,6 +12,7 @@
 
 #include <browser/browser_habits.h>
 #include <browser/browser_pane.h>
+#include <browser/russian_language.h>
 #include <browser/spelling.h>
 #include <browser/web_notifications.h>
 #include <browser/zoom_and_permission_store.h>
@@ -121,7 +122,9 @@ void ProgramParts::buildBrowserHabits(QWebEngineProfile* profile)
     m_notifications = new DesktopNotifications(this);
     browser::enableSpelling(profile);
     m_hooks.pane->setResendQuestion(&askFormResend);
-    new browser::BrowserHabits(m_hooks.pane, m_isSitePage, m_store, &askPermission);
+    browser::askForRussianPages(profile);
+    new browser::BrowserHabits(m_hooks.pane, {m_hooks.paneArea, m_hooks.paneAddress}, m_isSitePage, m_store,
+                               &askPermission);
     new browser::WebNotifications(
         profile, m_isSitePage,
         [this](const QString& title, const QString& text, std::function<void()> onClick) {

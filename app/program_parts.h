@@ -17,6 +17,7 @@ class QWebEngineProfile;
 class QWidget;
 
 namespace orvika::browser {
+class AddressField;
 class BrowserPane;
 class ZoomAndPermissionStore;
 } // namespace orvika::browser
@@ -52,6 +53,8 @@ struct MainWindowHooks
 {
     QWidget* window = nullptr; // over which questions are asked
     browser::BrowserPane* pane = nullptr;
+    QWidget* paneArea = nullptr; // the pane's keys count wherever the focus is inside it
+    browser::AddressField* paneAddress = nullptr; // shows the pane's address; Ctrl+L goes there
     signin::StepTimer* entryLinkTimer = nullptr;
     signin::StepTimer* fillTimer = nullptr;
     signin::StepTimer* submitTimer = nullptr;

@@ -10,6 +10,7 @@
 #include "window_placement.h"
 #include "window_rules.h"
 
+#include <browser/address_field.h>
 #include <browser/browser_pane.h>
 #include <signin/link_retargeting.h>
 #include <signin/sign_in_sequence.h>
@@ -175,8 +176,7 @@ void TaForm1::buildHeaderExtras()
 {
     btn_notices = button(grp1, u"btn_notices"_s, u"Уведомления"_s, orvika::app::kNoticesButtonGeometry);
     lbl_status = placed(new orvika::app::ElidedLabel(grp1), u"lbl_status"_s, orvika::app::kStatusLineGeometry);
-    e_address = placed(new QLineEdit(grp1), u"e_address"_s, orvika::app::kAddressLineGeometry);
-    e_address->setReadOnly(true);
+    e_address = placed(new orvika::browser::AddressField(grp1), u"e_address"_s, orvika::app::kAddressLineGeometry);
     // The lines take the header's width, whatever the window's: the header tells when it changes.
     grp1->installEventFilter(this);
     placeHeaderLines();
@@ -265,6 +265,8 @@ void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator setting
     orvika::app::MainWindowHooks hooks;
     hooks.window = this;
     hooks.pane = wb;
+    hooks.paneArea = TabSheet1;
+    hooks.paneAddress = e_address;
     hooks.entryLinkTimer = Timer_vhod;
     hooks.fillTimer = Timer_login;
     hooks.submitTimer = Timer_login2;

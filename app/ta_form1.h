@@ -20,6 +20,7 @@ class QTabWidget;
 class QWebEngineProfile;
 
 namespace orvika::browser {
+class AddressField;
 class BrowserPane;
 } // namespace orvika::browser
 
@@ -77,7 +78,7 @@ public:
     // state, and the pane's address.
     QPushButton* btn_notices = nullptr;
     orvika::app::ElidedLabel* lbl_status = nullptr;
-    QLineEdit* e_address = nullptr;
+    orvika::browser::AddressField* e_address = nullptr;
 
     // Options tab.
     QWidget* TabSheet2 = nullptr;

@@ -3,10 +3,12 @@
 #include <QWidget>
 
 class QLabel;
-class QLineEdit;
 class QUrl;
+class QWebEnginePage;
 
 namespace orvika::browser {
+
+class AddressField;
 
 // The read-only address line above a separate browser window's page: the page's address,
 // and whether the connection is protected. Certificate errors are never accepted, so an
@@ -19,16 +21,23 @@ class AddressLine final : public QWidget
 public:
     explicit AddressLine(QWidget* parent = nullptr);
 
+    // Shows the page's address and protection from now on.
+    void follow(QWebEnginePage* page);
+
     void setUrl(const QUrl& url);
     // An address whose page did not load: shown, and never as protected.
     void setFailedUrl(const QUrl& url);
 
+    // The whole address, however much of it shows.
     QString address() const;
     // "защищено" or "не защищено".
     QString protection() const;
+    AddressField* field() const { return m_address; }
 
 private:
-    QLineEdit* m_address;
+    void setProtection(const QUrl& url, bool loaded);
+
+    AddressField* m_address;
     QLabel* m_protection;
 };
 

@@ -1,5 +1,7 @@
 #include "browser_habits.h"
 
+#include "address_field.h"
+#include "address_line.h"
 #include "browser_pane.h"
 #include "certificate_error_page.h"
 #include "load_error_page.h"
@@ -9,19 +11,24 @@
 
 namespace orvika::browser {
 
-BrowserHabits::BrowserHabits(BrowserPane* pane, SitePredicate isSitePage, ZoomAndPermissionStore* store, Question ask)
+BrowserHabits::BrowserHabits(BrowserPane* pane, const KeyArea& paneArea, SitePredicate isSitePage,
+                             ZoomAndPermissionStore* store, Question ask)
     : QObject(pane)
     , m_isSitePage(std::move(isSitePage))
     , m_store(store)
     , m_ask(std::move(ask))
 {
-    equip(pane);
-    connect(pane, &BrowserPane::popupOpened, this, [this](PopupWindow* popup) { equip(popup->view()); });
+    equip(pane, paneArea);
+    if (paneArea.address)
+        paneArea.address->follow(pane->page());
+    connect(pane, &BrowserPane::popupOpened, this, [this](PopupWindow* popup) {
+        equip(popup->view(), {popup, popup->addressLine()->field(), true});
+    });
 }
 
-void BrowserHabits::equip(QWebEngineView* view)
+void BrowserHabits::equip(QWebEngineView* view, const KeyArea& area)
 {
-    new PaneKeys(view, m_store);
+    new PaneKeys(view, area, m_store);
     // The question stands over the window whose page asks.
     new PermissionPolicy(view->page(), m_isSitePage, m_store, [ask = m_ask, view](const QString& origin, const QString& what) {
         return ask(view->window(), origin, what);

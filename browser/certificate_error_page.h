@@ -3,8 +3,8 @@
 #include <QHash>
 #include <QObject>
 #include <QUrl>
+#include <QWebEngineCertificateError>
 
-class QWebEngineCertificateError;
 class QWebEngineLoadingInfo;
 class QWebEnginePage;
 
@@ -22,6 +22,9 @@ public:
 
     // "Не удалось открыть <address>: сертификат сайта не принят (<description>)."
     static QString message(const QUrl& address, const QString& description);
+    // Why the engine refused a certificate, in our own Russian; the engine's own text, in
+    // English, only for a reason this program does not know.
+    static QString description(QWebEngineCertificateError::Type type, const QString& engineText);
 
 private:
     void onCertificateError(const QWebEngineCertificateError& error);

@@ -1,5 +1,6 @@
 #include "find_box.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,24 +44,51 @@ FindBox::FindBox(QWebEngineView* view)
 
 void FindBox::open()
 {
+    showWithFocus();
+    if (!m_field->text().isEmpty())
+        find(false);
+}
+
+void FindBox::findAgain(bool backward)
+{
+    showWithFocus();
+    find(backward);
+}
+
+void FindBox::showWithFocus()
+{
+    // Asked again while the box is open, from the page or a button, the focus goes back
+    // there; asked from inside the box, to where it was before.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != this && !isAncestorOf(focus))
+        m_focusBefore = focus;
+    else if (isHidden())
+        m_focusBefore = nullptr;
     place();
     show();
     raise();
     m_field->setFocus(Qt::ShortcutFocusReason);
     m_field->selectAll();
-    if (!m_field->text().isEmpty())
-        find(false);
 }
 
 void FindBox::dismiss()
 {
     if (isHidden())
         return;
+    // The focus goes back before the box hides: hiding the focused box would hand the focus
+    // on as the Tab key does, and the page would take that as a Tab into it and focus its
+    // first link, which the next Enter would follow. A focus by no key leaves the page's own
+    // focused element where it was.
+    QWidget* back = m_focusBefore;
+    m_focusBefore = nullptr;
+    if (back && back->isVisible() && back->isEnabled())
+        back->setFocus(Qt::OtherFocusReason);
+    else
+        m_view->setFocus(Qt::OtherFocusReason);
     hide();
     m_status->clear();
     // An empty search takes the highlight off the page.
     m_view->page()->findText(QString());
-    m_view->setFocus(Qt::OtherFocusReason);
 }
 
 QString FindBox::text() const

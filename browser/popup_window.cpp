@@ -3,7 +3,6 @@
 #include "address_line.h"
 
 #include <QVBoxLayout>
-#include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
 using namespace Qt::StringLiterals;
@@ -26,18 +25,9 @@ PopupWindow::PopupWindow(QWebEngineProfile* profile, PanePage::WindowOpener open
     setFocusProxy(m_view);
     resize(1024, 768);
 
+    m_addressLine->follow(page());
     connect(page(), &QWebEnginePage::titleChanged, this, &PopupWindow::updateCaption);
-    connect(page(), &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-        // The program's own page about a refused certificate has no address of its own: the
-        // line keeps the address that failed.
-        if (url.scheme() != u"data"_s)
-            m_addressLine->setUrl(url);
-        updateCaption();
-    });
-    connect(page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& loading) {
-        if (loading.status() == QWebEngineLoadingInfo::LoadFailedStatus)
-            m_addressLine->setFailedUrl(loading.url());
-    });
+    connect(page(), &QWebEnginePage::urlChanged, this, &PopupWindow::updateCaption);
     connect(page(), &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
     connect(page(), &QWebEnginePage::geometryChangeRequested, this, [this](const QRect& geometry) {
         if (!geometry.isEmpty())

@@ -15,6 +15,7 @@ run_packages=(
     qt6-qpa-plugins libqt6webenginecore6-bin fonts-dejavu-core
     libsodium-dev libsecret-1-dev libnotify-dev libcpp-httplib-dev
     hunspell-ru hunspell-en-us
+    qt6-translations-l10n
     fonts-wine
     xvfb xauth imagemagick xdotool
 )

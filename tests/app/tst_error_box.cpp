@@ -1,8 +1,10 @@
 #include <app/error_box.h>
 #include "gui_test_main.h"
 
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 
 #include <stdexcept>
@@ -63,6 +65,49 @@ private slots:
         QCOMPARE(text, u"Unable to write to /x/orvika.ini."_s);
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(buttons, 1);
+    }
+
+    void boxes_areWideEnoughForTheTitleBarToShowTheWholeCaption_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("the save's confirmation") << false << u"Записано"_s;
+        QTest::newRow("an error with a short message") << true << u"x"_s;
+    }
+
+    void boxes_areWideEnoughForTheTitleBarToShowTheWholeCaption()
+    {
+        QFETCH(bool, error);
+        QFETCH(QString, text);
+        // The caption in the desktop's title font, bold as window managers draw it, beside
+        // the buttons of a whole frame; measured on the box's own width, so that no window
+        // manager needs to run.
+        QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        int captionWidth = 0;
+        int labelWidth = 0;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QStyleOptionTitleBar bar;
+            bar.initFrom(box);
+            bar.text = box->windowTitle();
+            bar.fontMetrics = metrics;
+            bar.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+            bar.rect = QRect(0, 0, box->width(), 2 * metrics.height());
+            labelWidth = box->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, box).width();
+            captionWidth = metrics.horizontalAdvance(box->windowTitle());
+            box->accept();
+        });
+        if (error)
+            orvika::app::showErrorBox(nullptr, text);
+        else
+            orvika::app::showMessageBox(nullptr, text);
+
+        QVERIFY(captionWidth > 0);
+        QVERIFY2(labelWidth >= captionWidth, qPrintable(u"%1 < %2"_s.arg(labelWidth).arg(captionWidth)));
     }
 };
 

@@ -1,15 +1,10 @@
 #include <browser/address_line.h>
-#include <browser/browser_pane.h>
-#include <browser/find_box.h>
+#include <browser/certificate_error_page.h>
+#include "browser_fixture.h"
 #include "gui_test_main.h"
-#include "local_test_site.h"
-#include <browser/browser_habits.h>
 #include <browser/load_error_page.h>
-#include <browser/zoom_and_permission_store.h>
-#include "pane_waits.h"
 #include <browser/popup_window.h>
 #include <browser/profile_json_file.h>
-#include <browser/spelling.h>
 
 #include <QDesktopServices>
 #include <QDir>
@@ -19,6 +14,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
+#include <QMetaEnum>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSslKey>
 #include <QSslServer>
@@ -31,106 +28,19 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using orvika::browser::AddressField;
 using orvika::browser::BrowserPane;
+using orvika::browser::CertificateErrorPage;
 using orvika::browser::FindBox;
 using orvika::browser::PermissionAnswer;
-using orvika::browser::BrowserHabits;
 using orvika::browser::ZoomAndPermissionStore;
+using orvika::testing::Browser;
 using orvika::testing::kPageTimeoutMs;
 using orvika::testing::LocalTestSite;
 using orvika::testing::loadAndWait;
 using orvika::testing::runStepAndWait;
 
 namespace {
-
-struct Question
-{
-    QWidget* window;
-    QString origin;
-    QString what;
-};
-
-// A pane with its habits in a window of its own. Given a folder, its profile keeps its data
-// there, as the program's profile does, so that a second one on the same folder is the
-// program after a restart; otherwise it keeps nothing on disk.
-struct Browser
-{
-    // The site is the local test site's origin unless `isSitePage` says otherwise.
-    explicit Browser(const LocalTestSite& site, const QString& storage = {},
-                     PermissionAnswer answer = PermissionAnswer::Allow, orvika::browser::SitePredicate isSitePage = {})
-        : profile(storage.isEmpty() ? std::make_unique<QWebEngineProfile>()
-                                    : std::make_unique<QWebEngineProfile>(u"habits"_s))
-    {
-        if (!storage.isEmpty())
-            profile->setPersistentStoragePath(storage);
-        orvika::browser::enableSpelling(profile.get());
-        store = ZoomAndPermissionStore::forProfile(*profile, &window);
-        pane = new BrowserPane(profile.get(), &window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(pane);
-        const QUrl home = site.url();
-        if (!isSitePage) {
-            isSitePage = [home](const QUrl& url) {
-                return url.scheme() == home.scheme() && url.host() == home.host() && url.port() == home.port();
-            };
-        }
-        habits = new BrowserHabits(pane, isSitePage, store, [this, answer](QWidget* over, const QString& origin, const QString& what) {
-            questions.append({over, origin, what});
-            return answer;
-        });
-        window.resize(800, 600);
-        window.show();
-    }
-
-    ~Browser()
-    {
-        delete pane;
-        profile.reset();
-    }
-
-    // Puts the keyboard focus into the page, where the user's keys go.
-    bool focusPage()
-    {
-        window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window))
-            return false;
-        pane->setFocus(Qt::OtherFocusReason);
-        return QTest::qWaitFor([this] { return pageWidget() != nullptr; }, kPageTimeoutMs);
-    }
-
-    QWidget* pageWidget() const
-    {
-        QWidget* focus = QApplication::focusWidget();
-        return focus && pane->isAncestorOf(focus) ? focus : nullptr;
-    }
-
-    QVariant read(const QString& body) const { return runStepAndWait(*pane, body).value; }
-
-    // Right-clicks into the page until its menu shows: the engine drops a click that comes
-    // before the page's first frame.
-    QMenu* openMenuAt(QPoint at)
-    {
-        QMenu* menu = nullptr;
-        const auto shown = [&menu] {
-            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            return menu != nullptr;
-        };
-        const bool opened = QTest::qWaitFor([&] {
-            QTest::mouseClick(pageWidget(), Qt::RightButton, {}, at);
-            return QTest::qWaitFor(shown, 1000);
-        }, kPageTimeoutMs);
-        return opened ? menu : nullptr;
-    }
-
-    FindBox* findBox() const { return pane->findChild<FindBox*>(); }
-
-    QWidget window;
-    std::unique_ptr<QWebEngineProfile> profile;
-    ZoomAndPermissionStore* store = nullptr;
-    BrowserPane* pane = nullptr;
-    BrowserHabits* habits = nullptr;
-    QList<Question> questions;
-};
 
 // Stands in for the desktop's handler of web addresses: keeps what it was asked to open.
 class UrlCatcher final : public QObject
@@ -429,6 +339,39 @@ private slots:
         QCOMPARE(line.protection(), u"не защищено"_s);
     }
 
+    void addressField_elidesTheAddressWithoutTheFocus_andShowsItWholeAndSelectedWithIt()
+    {
+        QWidget window;
+        auto* other = new QPushButton(u"Кнопка"_s, &window);
+        auto* field = new AddressField(&window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(other);
+        layout->addWidget(field);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+        const QString whole = u"https://orvika.example/notification/?page=2&filter=new&sort=date"_s;
+        field->setFixedWidth(field->fontMetrics().horizontalAdvance(whole) / 2);
+        field->setAddress(whole);
+
+        QVERIFY(field->isReadOnly());
+        QVERIFY2(field->text().endsWith(u"…"_s) && field->text().size() < whole.size(), qPrintable(field->text()));
+        QVERIFY(whole.startsWith(field->text().chopped(1)));
+        QCOMPARE(field->toolTip(), whole);
+        QCOMPARE(field->address(), whole);
+
+        field->setFocus(Qt::ShortcutFocusReason);
+        QCOMPARE(field->text(), whole);
+        QCOMPARE(field->selectedText(), whole);
+
+        other->setFocus();
+        QVERIFY(field->text().endsWith(u"…"_s));
+        field->setFixedWidth(field->fontMetrics().horizontalAdvance(whole) * 2);
+        QCOMPARE(field->text(), whole);
+        QCOMPARE(field->toolTip(), QString());
+    }
+
     void sitePermission_isAskedOnce_andTheAnswerSurvivesARestart_data()
     {
         QTest::addColumn<PermissionAnswer>("answer");
@@ -620,6 +563,39 @@ private slots:
         QCOMPARE(misspelledAt(good), QString());
     }
 
+    void certificateDescription_isOurOwnRussian_andTheEnginesOnlyForAReasonWeDoNotKnow_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("known");
+        const QMetaEnum types = QMetaEnum::fromType<QWebEngineCertificateError::Type>();
+        for (int i = 0; i < types.keyCount(); ++i)
+            QTest::newRow(types.key(i)) << types.value(i) << true;
+        QTest::newRow("a reason of a later engine") << -9999 << false;
+    }
+
+    void certificateDescription_isOurOwnRussian_andTheEnginesOnlyForAReasonWeDoNotKnow()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, known);
+        const QString engineText = u"The engine's own words"_s;
+        const auto describe = [&engineText](int code) {
+            return CertificateErrorPage::description(QWebEngineCertificateError::Type(code), engineText);
+        };
+        const QString shown = describe(type);
+        if (!known) {
+            QCOMPARE(shown, engineText);
+            return;
+        }
+        static const QRegularExpression cyrillic(u"[а-яё]"_s);
+        QVERIFY2(shown.contains(cyrillic), qPrintable(shown));
+        // Each reason in words of its own.
+        const QMetaEnum types = QMetaEnum::fromType<QWebEngineCertificateError::Type>();
+        for (int i = 0; i < types.keyCount(); ++i) {
+            if (types.value(i) != type)
+                QVERIFY2(describe(types.value(i)) != shown, types.key(i));
+        }
+    }
+
     void certificateError_showsAPageThatSaysWhy_data()
     {
         QTest::addColumn<bool>("separateWindow");
@@ -665,9 +641,10 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(readShown(), kPageTimeoutMs);
         const QString shown = *latest;
-        const QString prefix = u"Не удалось открыть %1: сертификат сайта не принят ("_s.arg(address.toString());
-        QVERIFY2(shown.startsWith(prefix) && shown.endsWith(u")."_s) && shown.size() > prefix.size() + 2,
-                 qPrintable(shown));
+        // A certificate of nobody the system trusts, said in our own words.
+        const QString expected = CertificateErrorPage::message(
+            address, CertificateErrorPage::description(QWebEngineCertificateError::CertificateAuthorityInvalid, {}));
+        QCOMPARE(shown, expected);
         if (popup) {
             QCOMPARE(popup->addressLine()->address(), address.toString());
             QCOMPARE(popup->addressLine()->protection(), u"не защищено"_s);

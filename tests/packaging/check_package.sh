@@ -19,7 +19,8 @@ unexpected=$(grep -v -e '/$' -e '^./usr/bin/orvika$' -e '^./usr/share/applicatio
                    -e '^./usr/share/orvika/qtwebengine_dictionaries/[a-z][a-z]-[A-Z][A-Z]\.bdic$' <<<"$files" || true)
 [[ -z "$unexpected" ]] || { echo "unexpected in the package:"; echo "$unexpected"; status=1; }
 depends=$(dpkg-deb -f "$package" Depends)
-for dependency in libqt6webenginecore6 libqt6webenginecore6-bin libqt6widgets6 libsodium23 libnotify4 qt6-qpa-plugins; do
+for dependency in libqt6webenginecore6 libqt6webenginecore6-bin libqt6widgets6 libsodium23 libnotify4 qt6-qpa-plugins \
+                  qt6-translations-l10n; do
     grep -q "\b$dependency\b" <<<"$depends" || { echo "not among the dependencies: $dependency ($depends)"; status=1; }
 done
 [[ $status -eq 0 ]] && echo "package $(basename "$package"): files and dependencies as expected"

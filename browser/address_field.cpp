@@ -1,0 +1,100 @@
+#include "address_field.h"
+
+#include <QFocusEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QUrl>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+
+#include <algorithm>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace orvika::browser {
+
+AddressField::AddressField(QWidget* parent)
+    : QLineEdit(parent)
+{
+    setReadOnly(true);
+}
+
+void AddressField::setAddress(const QString& address)
+{
+    m_address = address;
+    refresh();
+}
+
+void AddressField::follow(QWebEnginePage* page)
+{
+    connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (url.scheme() != u"data"_s)
+            showUrl(url, true);
+    });
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& loading) {
+        if (loading.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+            showUrl(loading.url(), false);
+    });
+}
+
+void AddressField::showUrl(const QUrl& url, bool loaded)
+{
+    setAddress(url.toDisplayString());
+    emit addressShown(url, loaded);
+}
+
+void AddressField::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    m_selectOnRelease = event->reason() == Qt::MouseFocusReason;
+    refresh();
+}
+
+void AddressField::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    m_selectOnRelease = false;
+    // A context menu takes the focus for a moment; the user may be copying from it.
+    if (event->reason() != Qt::PopupFocusReason)
+        refresh();
+}
+
+void AddressField::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    if (std::exchange(m_selectOnRelease, false) && !hasSelectedText())
+        selectAll();
+}
+
+void AddressField::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    if (!hasFocus())
+        refresh();
+}
+
+void AddressField::refresh()
+{
+    if (hasFocus()) {
+        setText(m_address);
+        selectAll();
+        setToolTip(QString());
+        return;
+    }
+    const QString shown = fontMetrics().elidedText(m_address, Qt::ElideRight, textRoom());
+    setText(shown);
+    setCursorPosition(0);
+    setToolTip(shown == m_address ? QString() : m_address);
+}
+
+int AddressField::textRoom() const
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this) - textMargins();
+    // A line edit keeps two pixels clear on either side of its text, and one for the cursor.
+    return std::max(0, contents.width() - 5);
+}
+
+} // namespace orvika::browser

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QLineEdit>
+
+class QUrl;
+class QWebEnginePage;
+
+namespace orvika::browser {
+
+// A read-only line with a page's address, which the user can select and copy. A line edit
+// does not shorten its text by itself: without the focus this one shows as much of the
+// address as fits, ending with "…", and the whole of it as its tooltip; with the focus it
+// shows the whole address, selected.
+class AddressField final : public QLineEdit
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AddressField)
+
+public:
+    explicit AddressField(QWidget* parent = nullptr);
+
+    void setAddress(const QString& address);
+    // The whole address, however much of it shows.
+    const QString& address() const { return m_address; }
+
+    // Shows the page's address from now on: that of each page it goes to, and that of a page
+    // that failed to load. The program's own page about a refused certificate has no address
+    // of its own: the line keeps the one that failed.
+    void follow(QWebEnginePage* page);
+
+signals:
+    // The line shows `url` now: a page that loaded from it, or, without `loaded`, one that
+    // failed to.
+    void addressShown(const QUrl& url, bool loaded);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showUrl(const QUrl& url, bool loaded);
+    void refresh();
+    int textRoom() const;
+
+    QString m_address;
+    // A click gave the focus: its release selects the whole address, as in a browser, unless
+    // the user dragged over a part of it.
+    bool m_selectOnRelease = false;
+};
+
+} // namespace orvika::browser
