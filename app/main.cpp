@@ -41,9 +41,7 @@ int main(int argc, char* argv[])
     case SingleInstance::Start::RunningCopyAsked:
         return 0;
     case SingleInstance::Start::RunningCopySilent:
-        QMessageBox::critical(nullptr, orvika::app::kApplicationTitle,
-                              orvika::app::errorBoxText(
-                                  u"Другая копия программы уже работает с этим файлом настроек и не отвечает"_s));
+        orvika::app::showErrorBox(nullptr, u"Другая копия программы уже работает с этим файлом настроек и не отвечает"_s);
         return 1;
     }
 
