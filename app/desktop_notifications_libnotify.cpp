@@ -83,8 +83,7 @@ void DesktopNotifications::show(const QString& title, const QString& text, std::
 {
     // The summary is plain text to every service; only the body may be read as markup.
     const QString summary = noticeText(title, NoticeTextForm::Plain);
-    const QString body =
-        noticeText(text, serviceReadsBodyMarkup() ? NoticeTextForm::Markup : NoticeTextForm::Plain);
+    const QString body = noticeText(text, serviceReadsBodyMarkup() ? NoticeTextForm::Markup : NoticeTextForm::Plain);
     NotifyNotification* notification = notify_notification_new(
         summary.toUtf8().constData(), body.toUtf8().constData(),
         QCoreApplication::applicationName().toUtf8().constData());

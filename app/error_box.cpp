@@ -32,8 +32,8 @@ void fitCaption(QMessageBox& box)
     // Title bars are about twice as high as their text, and their buttons are square: the
     // window menu on one side, minimize, maximize and close on the other, and one more for
     // the space around the caption.
-    const int button =
-        std::max(2 * metrics.height(), box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box));
+    const int button = std::max(2 * metrics.height(),
+                                box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box));
     const QMargins margins = grid->contentsMargins();
     const int width = metrics.horizontalAdvance(box.windowTitle()) + 5 * button - margins.left() - margins.right();
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,

@@ -1,13 +1,13 @@
-#include <browser/browser_engine.h>
 #include "core_dumps.h"
 #include "error_box.h"
 #include "program_parts.h"
+#include "single_instance.h"
 #include "site_isolation.h"
+#include "ta_form1.h"
+#include <browser/browser_engine.h>
 #include <browser/russian_language.h>
 #include <browser/spelling.h>
 #include <settings/core/settings_file.h>
-#include "single_instance.h"
-#include "ta_form1.h"
 #include <watcher/notification_watcher.h>
 
 #include <QApplication>
@@ -41,7 +41,8 @@ int main(int argc, char* argv[])
     case SingleInstance::Start::RunningCopyAsked:
         return 0;
     case SingleInstance::Start::RunningCopySilent:
-        orvika::app::showErrorBox(nullptr, u"Другая копия программы уже работает с этим файлом настроек и не отвечает"_s);
+        orvika::app::showErrorBox(nullptr,
+                                  u"Другая копия программы уже работает с этим файлом настроек и не отвечает"_s);
         return 1;
     }
 

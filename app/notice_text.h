@@ -15,8 +15,7 @@ namespace orvika::app {
 // The longest text a notice carries, in code points, "…" included.
 inline constexpr qsizetype kNoticeTextLimit = 200;
 
-enum class NoticeTextForm
-{
+enum class NoticeTextForm {
     Plain,  // a summary, a tray message or tooltip, a body where the service reads no markup
     Markup, // a body where the service announces "body-markup"
 };

@@ -86,9 +86,8 @@ void NoticesMenu::rebuild()
         entry->setToolTip(entryToolTip(item));
         if (!item.read)
             entry->setFont(bold);
-        connect(entry, &QAction::triggered, m_watcher, [watcher = m_watcher, address = item.address] {
-            watcher->open(address);
-        });
+        connect(entry, &QAction::triggered, m_watcher,
+                [watcher = m_watcher, address = item.address] { watcher->open(address); });
     }
     m_menu->addSeparator();
     connect(m_menu->addAction(u"Все уведомления"_s), &QAction::triggered, m_watcher,

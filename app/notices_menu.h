@@ -31,8 +31,7 @@ public:
     // The widest an entry gets, in pixels; the whole text is in its tooltip.
     static constexpr int kEntryWidth = 420;
 
-    enum class Place
-    {
+    enum class Place {
         Window,
         Tray,
     };

@@ -85,8 +85,8 @@ void ProgramParts::buildSignIn(const QUrl& homeUrl)
     setup.isAutomatic = m_hooks.automaticSignIn;
     setup.enableStep = m_hooks.enableStep;
     m_signIn = new signin::SignInSequence(std::move(setup), homeUrl, this);
-    m_retargeting = new signin::LinkRetargeting(m_hooks.pane, m_hooks.notificationTimer, m_hooks.retargetTimer,
-                                                homeUrl, this);
+    m_retargeting = new signin::LinkRetargeting(m_hooks.pane, m_hooks.notificationTimer, m_hooks.retargetTimer, homeUrl,
+                                                this);
     // The one site rule: the same origins that may receive the credentials decide who may
     // ask for permissions, show notifications, and be signed in to in the background.
     m_isSitePage = [signIn = QPointer(m_signIn)](const QUrl& url) {
@@ -179,7 +179,12 @@ void ProgramParts::buildWatcher(QWebEngineProfile* profile)
 void ProgramParts::buildNotices()
 {
     m_trayNotices = new NoticesMenu(
-        m_watcher, NoticesMenu::Place::Tray, [this] { if (m_hooks.exitProgram) m_hooks.exitProgram(); }, this);
+        m_watcher, NoticesMenu::Place::Tray,
+        [this] {
+            if (m_hooks.exitProgram)
+                m_hooks.exitProgram();
+        },
+        this);
     m_tray->setMenu(m_trayNotices->menu());
     m_windowNotices = new NoticesMenu(m_watcher, NoticesMenu::Place::Window, {}, this);
     if (m_hooks.setNoticesMenu)

@@ -44,7 +44,8 @@ class TrayIcon;
 // A second pair of eyes for every announcement the program puts on the desktop: the sample
 // build prints them, so that a run without a display still tells what was announced, and
 // tests click them.
-using AnnouncementEcho = std::function<void(const QString& title, const QString& text, const std::function<void()>& onClick)>;
+using AnnouncementEcho =
+    std::function<void(const QString& title, const QString& text, const std::function<void()>& onClick)>;
 void setAnnouncementEcho(AnnouncementEcho echo);
 
 // What the program's parts need from the main window: its pane and step timers, its option
@@ -53,7 +54,7 @@ struct MainWindowHooks
 {
     QWidget* window = nullptr; // over which questions are asked
     browser::BrowserPane* pane = nullptr;
-    QWidget* paneArea = nullptr; // the pane's keys count wherever the focus is inside it
+    QWidget* paneArea = nullptr;                  // the pane's keys count wherever the focus is inside it
     browser::AddressField* paneAddress = nullptr; // shows the pane's address; Ctrl+L goes there
     signin::StepTimer* entryLinkTimer = nullptr;
     signin::StepTimer* fillTimer = nullptr;

@@ -72,7 +72,8 @@ QString canonicalText(const std::filesystem::path& settingsFile)
 QString SingleInstance::nameFor(const std::filesystem::path& settingsFile)
 {
     const QByteArray key = (userName() + u'\n' + canonicalText(settingsFile)).toUtf8();
-    return u"orvika-"_s + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32));
+    return u"orvika-"_s
+        + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32));
 }
 
 SingleInstance::SingleInstance(const std::filesystem::path& settingsFile, QObject* parent)

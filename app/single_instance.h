@@ -25,11 +25,10 @@ class SingleInstance final : public QObject
     Q_DISABLE_COPY_MOVE(SingleInstance)
 
 public:
-    enum class Start
-    {
-        OnlyCopy,           // this copy goes on; it holds the lock (unless the folder refused one)
-        RunningCopyAsked,   // another copy runs and was asked to come forward: end here
-        RunningCopySilent,  // another copy holds the lock but answers nothing: end here
+    enum class Start {
+        OnlyCopy,          // this copy goes on; it holds the lock (unless the folder refused one)
+        RunningCopyAsked,  // another copy runs and was asked to come forward: end here
+        RunningCopySilent, // another copy holds the lock but answers nothing: end here
     };
 
     // `settingsFile` is the settings file this copy works with; it need not exist yet.

@@ -18,8 +18,7 @@ namespace orvika::app {
 
 namespace {
 
-enum Column
-{
+enum Column {
     AddressColumn,
     WhatColumn,
     AnswerColumn,

@@ -85,8 +85,7 @@ void paintMaroon(QWidget* widget, QPalette::ColorRole role)
 
 } // namespace
 
-TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLocator settingsFile,
-                 QWidget* parent)
+TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLocator settingsFile, QWidget* parent)
     : QWidget(parent)
     , m_homeUrl(homeUrl)
 {
@@ -246,8 +245,7 @@ void TaForm1::buildSitePermissionsButton()
 void TaForm1::buildTimers()
 {
     using namespace std::chrono_literals;
-    const auto timer = [this](const QString& name, std::chrono::milliseconds interval,
-                              void (TaForm1::*handler)()) {
+    const auto timer = [this](const QString& name, std::chrono::milliseconds interval, void (TaForm1::*handler)()) {
         auto* stepTimer = new StepTimer(interval, this);
         stepTimer->setObjectName(name);
         connect(stepTimer, &QTimer::timeout, this, [this, handler] { run(handler); });
@@ -385,9 +383,9 @@ bool TaForm1::event(QEvent* event)
 {
     // Once the window manager has framed the window, correct the client size so that the
     // outer size is the laid-out one, once, before the user could have changed it.
-    if (!m_outerSizeSettled && (event->type() == QEvent::Move || event->type() == QEvent::Resize
-                                || event->type() == QEvent::Expose) && windowHandle()
-        && !windowHandle()->frameMargins().isNull()) {
+    if (!m_outerSizeSettled
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Expose)
+        && windowHandle() && !windowHandle()->frameMargins().isNull()) {
         m_outerSizeSettled = true;
         applyOuterSize();
     }

@@ -156,7 +156,7 @@ private:
     orvika::app::ProgramParts* m_parts = nullptr;
     orvika::app::WindowPlacement* m_placement = nullptr;
     bool m_outerSizeSettled = false;
-    bool m_closing = false; // the close question is open
+    bool m_closing = false;     // the close question is open
     QMargins m_resizedForFrame; // the frame the pane was last sized for
     orvika::app::minimize_rule::WindowsTakenDown m_takenDown;
 };

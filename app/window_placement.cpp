@@ -42,8 +42,8 @@ void WindowPlacement::fitIntoScreen()
 {
     const QRect frame = m_window->frameGeometry();
     const QSize minimum = m_window->minimumSize().expandedTo(m_window->minimumSizeHint()).grownBy(frameMargins());
-    const std::optional<QRect> fitted =
-        orvika::app::fitIntoScreen(frame.topLeft(), frame.size(), minimum, screenAreas());
+    const std::optional<QRect> fitted = orvika::app::fitIntoScreen(frame.topLeft(), frame.size(), minimum,
+                                                                   screenAreas());
     if (fitted && *fitted != frame) {
         m_outerSize = fitted->size();
         m_window->move(fitted->topLeft());
@@ -99,19 +99,25 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
         // now holds fits into that one, after the move that took it there has been handled.
         if (!m_followingScreens && m_window->windowHandle()) {
             m_followingScreens = true;
-            connect(m_window->windowHandle(), &QWindow::screenChanged, this, [this] {
-                if (inNormalState())
-                    fitIntoScreen();
-            }, Qt::QueuedConnection);
+            connect(
+                m_window->windowHandle(), &QWindow::screenChanged, this,
+                [this] {
+                    if (inNormalState())
+                        fitIntoScreen();
+                },
+                Qt::QueuedConnection);
         }
         break;
     case QEvent::WindowStateChange:
         // After the window system has put the window back to its normal place.
         if (m_applyWhenNormal && inNormalState()) {
-            QMetaObject::invokeMethod(this, [this] {
-                if (m_applyWhenNormal && inNormalState())
-                    applyOuterSize();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_applyWhenNormal && inNormalState())
+                        applyOuterSize();
+                },
+                Qt::QueuedConnection);
         }
         break;
     case QEvent::Move:

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <settings/settings_loader.h>
 #include "window_rules.h"
+#include <settings/settings_loader.h>
 
 #include <QMargins>
 #include <QObject>

@@ -50,7 +50,8 @@ long long statusBytes(const char* field)
 }
 
 // Runs the work and answers its time in milliseconds and the memory it added at its peak.
-struct Measurement final {
+struct Measurement final
+{
     double milliseconds = 0;
     long long peakBytes = 0;
 };
@@ -97,7 +98,8 @@ void writeFile(const fs::path& file, const std::string& kind, std::size_t size)
 }
 
 // The window's parts that loading and saving touch.
-struct Window final {
+struct Window final
+{
     QWidget window;
     QLineEdit url;
     QLineEdit login;
@@ -161,8 +163,8 @@ int main(int argc, char* argv[])
                 throw std::runtime_error("the file did not load");
             const Measurement save = measure([&] { loader.save(); });
 
-            std::printf("| %s | %zu | %.0f | %.1f | %.2f | %.0f | %.1f | %.2f |\n", kind, megabytes,
-                        load.milliseconds, static_cast<double>(load.peakBytes) / kMiB,
+            std::printf("| %s | %zu | %.0f | %.1f | %.2f | %.0f | %.1f | %.2f |\n", kind, megabytes, load.milliseconds,
+                        static_cast<double>(load.peakBytes) / kMiB,
                         static_cast<double>(load.peakBytes) / kMiB / fileMiB, save.milliseconds,
                         static_cast<double>(save.peakBytes) / kMiB,
                         static_cast<double>(save.peakBytes) / kMiB / fileMiB);

@@ -6,9 +6,9 @@
 // whole page. Both variants take turns in one run, each on a freshly loaded page, and the
 // figures are the median of several repetitions.
 
+#include "local_test_site.h"
 #include <browser/browser_engine.h>
 #include <browser/browser_pane.h>
-#include "local_test_site.h"
 #include <browser/page_script.h>
 #include <signin/site_origins.h>
 
@@ -138,8 +138,8 @@ return rewritten;)js"_s;
 
 QByteArray pageAround(const QString& title, const QString& elements)
 {
-    return (u"<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>"_s + title
-            + u"</title></head>\n<body>\n"_s + elements + u"</body></html>\n"_s)
+    return (u"<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>"_s + title + u"</title></head>\n<body>\n"_s
+            + elements + u"</body></html>\n"_s)
         .toUtf8();
 }
 
@@ -193,9 +193,9 @@ QByteArray retargetPage(int size)
 
 struct StepCase
 {
-    QString label;       // as printed in the table
-    QString scriptName;  // the program's step body
-    QJsonObject args;    // what the program passes to it
+    QString label;      // as printed in the table
+    QString scriptName; // the program's step body
+    QJsonObject args;   // what the program passes to it
     QString bareBody;
     QByteArray (*page)(int size);
     std::function<bool(const QVariant&, int size)> answeredRight;
@@ -216,9 +216,19 @@ std::vector<StepCase> stepCases(const QUrl& site)
     };
     const auto isTrue = [](const QVariant& value, int) { return value.toBool(); };
     return {
-        {u"entry link"_s, u"click_first_marked"_s, {{u"tag"_s, u"a"_s}, {u"marker"_s, u"Вход"_s}}, kBareClickFirstMarked, &entryLinkPage, isTrue},
+        {u"entry link"_s,
+         u"click_first_marked"_s,
+         {{u"tag"_s, u"a"_s}, {u"marker"_s, u"Вход"_s}},
+         kBareClickFirstMarked,
+         &entryLinkPage,
+         isTrue},
         {u"fill"_s, u"fill_credentials"_s, fillArgs, kBareFill, &fillPage, isTrue},
-        {u"submit"_s, u"click_first_marked"_s, {{u"tag"_s, u"input"_s}, {u"marker"_s, u"name=\"submit\""_s}}, kBareClickFirstMarked, &submitPage, isTrue},
+        {u"submit"_s,
+         u"click_first_marked"_s,
+         {{u"tag"_s, u"input"_s}, {u"marker"_s, u"name=\"submit\""_s}},
+         kBareClickFirstMarked,
+         &submitPage,
+         isTrue},
         {u"retargeting"_s, u"retarget_links"_s, retargetArgs, kBareRetarget, &retargetPage,
          [](const QVariant& value, int size) { return value.toInt() == size; }},
     };
@@ -309,8 +319,8 @@ public:
             }
             const int repetitions = repetitionsFor(size);
             for (int turn = 0; turn < repetitions; ++turn) {
-                std::fprintf(stderr, "%d elements, turn %d of %d (%.0f s so far)\n", size, turn + 1,
-                             repetitions, m_clock.elapsed() / 1000.0);
+                std::fprintf(stderr, "%d elements, turn %d of %d (%.0f s so far)\n", size, turn + 1, repetitions,
+                             m_clock.elapsed() / 1000.0);
                 for (const StepCase& step : cases) {
                     std::vector<Variant> order;
                     for (const auto& [plannedStep, variant] : planned) {
@@ -339,10 +349,7 @@ private:
     enum class Variant { Program, Bare };
     using CellKey = std::tuple<QString, int, Variant>;
 
-    static std::vector<Variant> variantsOf(const StepCase&)
-    {
-        return {Variant::Program, Variant::Bare};
-    }
+    static std::vector<Variant> variantsOf(const StepCase&) { return {Variant::Program, Variant::Bare}; }
 
     static QString variantName(Variant variant)
     {
@@ -436,12 +443,11 @@ private:
                                                    QObject::disconnect(*connection);
                                                    finished();
                                                });
-                m_pane->page()->runJavaScript(
-                    bareScript(uR"js(
+                m_pane->page()->runJavaScript(bareScript(uR"js(
 document.body.getBoundingClientRect();
 requestAnimationFrame(() => requestAnimationFrame(() => { document.title = args.ready; }));)js"_s,
-                               {{u"ready"_s, ready}}),
-                    QWebEngineScript::ApplicationWorld);
+                                                         {{u"ready"_s, ready}}),
+                                              QWebEngineScript::ApplicationWorld);
             },
             "waiting for the page to be drawn");
     }
@@ -495,8 +501,7 @@ requestAnimationFrame(() => requestAnimationFrame(() => { document.title = args.
         double elapsedMs = 0;
         const QVariant answer = runBare(step.bareBody, step.args, &elapsedMs);
         if (!step.answeredRight(answer, size)) {
-            throw std::runtime_error(u"the bare %1 loop answered %2 on %3 elements"_s
-                                         .arg(step.label, answer.toString())
+            throw std::runtime_error(u"the bare %1 loop answered %2 on %3 elements"_s.arg(step.label, answer.toString())
                                          .arg(size)
                                          .toStdString());
         }
@@ -532,10 +537,7 @@ requestAnimationFrame(() => requestAnimationFrame(() => { document.title = args.
         std::fputc('\n', stdout);
     }
 
-    static QString ms(double value)
-    {
-        return QString::number(value, 'f', value < 10 ? 2 : 1);
-    }
+    static QString ms(double value) { return QString::number(value, 'f', value < 10 ? 2 : 1); }
 
     QString cell(const StepCase& step, Variant variant, int size, double scale = 1) const
     {
@@ -559,7 +561,8 @@ requestAnimationFrame(() => requestAnimationFrame(() => { document.title = args.
                   .arg(repetitionsFor(kSizes[1]))
                   .arg(repetitionsFor(kSizes[2]))
                   .arg(thousands(kSizes[0]), thousands(kSizes[1]), thousands(kSizes[2])));
-        print(u"| step | elements | program (ms) | bare loop (ms) | ratio | program per 1 000 (ms) | bare per 1 000 (ms) |"_s);
+        print(
+            u"| step | elements | program (ms) | bare loop (ms) | ratio | program per 1 000 (ms) | bare per 1 000 (ms) |"_s);
         print(u"|---|---:|---:|---:|---:|---:|---:|"_s);
         for (const StepCase& step : cases) {
             for (int size : kSizes) {
@@ -576,8 +579,8 @@ requestAnimationFrame(() => requestAnimationFrame(() => { document.title = args.
         for (int size : kSizes)
             floor << ms(median(m_roundTrip.at(size)));
         print(u"\nAn empty script's round trip on the same settled pages: %1 ms at %2 / %3 / %4 elements; "
-              "the whole run took %5 s."_s.arg(floor.join(u" / "_s), thousands(kSizes[0]), thousands(kSizes[1]),
-                                             thousands(kSizes[2]))
+              "the whole run took %5 s."_s
+                  .arg(floor.join(u" / "_s), thousands(kSizes[0]), thousands(kSizes[1]), thousands(kSizes[2]))
                   .arg(std::round(m_clock.elapsed() / 1000.0)));
 
         print(u"\nTargets:"_s);
@@ -587,8 +590,7 @@ requestAnimationFrame(() => requestAnimationFrame(() => { document.title = args.
             const std::optional<double> b = medianOf(step, Variant::Bare, middle);
             const double ratio = *p / *b;
             print(u"- %1, within 1.5\u00d7 of the bare loop at %2 elements: %3\u00d7, %4"_s.arg(
-                step.label, thousands(middle), QString::number(ratio, 'f', 2),
-                ratio <= 1.5 ? u"met"_s : u"NOT met"_s));
+                step.label, thousands(middle), QString::number(ratio, 'f', 2), ratio <= 1.5 ? u"met"_s : u"NOT met"_s));
         }
         // Linear growth keeps the cost per element flat; growing by more than half again from
         // one size to the next, ten times larger, counts as worse than linear. The two largest
@@ -610,8 +612,8 @@ requestAnimationFrame(() => requestAnimationFrame(() => { document.title = args.
                 if (large != kSizes[2])
                     verdict += u" (%1 elements not run)"_s.arg(thousands(kSizes[2]));
                 print(u"- %1%2, cost growing linearly: per-element cost at %3 \u00f7 at %4 elements = %5, %6"_s.arg(
-                    step.label, variant == Variant::Program ? QString() : u" with the links listed"_s,
-                    thousands(large), thousands(small), QString::number(growth, 'f', 2), verdict));
+                    step.label, variant == Variant::Program ? QString() : u" with the links listed"_s, thousands(large),
+                    thousands(small), QString::number(growth, 'f', 2), verdict));
             }
         }
         std::fflush(stdout);

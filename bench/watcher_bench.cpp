@@ -3,16 +3,16 @@
 // the memory (PSS) of this process and the engine's helpers with the watcher off, then
 // between two checks with it on; the processor time of one check (the process tree, from the
 // check's start until its hidden page is discarded again); and the processor time of the
-// whole tree over a minute, with the watcher off and between checks with it on. Figures go to standard output as a Markdown
-// table, progress to standard error.
+// whole tree over a minute, with the watcher off and between checks with it on. Figures go to standard output as a
+// Markdown table, progress to standard error.
 
-#include <browser/browser_pane.h>
-#include <watcher/background_page.h>
 #include "local_test_site.h"
-#include <watcher/notification_watcher.h>
 #include "process_tree.h"
+#include <browser/browser_pane.h>
 #include <signin/credentials.h>
 #include <signin/step_timer.h>
+#include <watcher/background_page.h>
+#include <watcher/notification_watcher.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -111,9 +111,11 @@ int main(int argc, char* argv[])
         watcher.check()->start();
         if (!finished.wait(60000))
             return -1.0;
-        [[maybe_unused]] const bool discarded = QTest::qWaitFor([&watcher] {
-            return watcher.check()->page()->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
-        }, 30000);
+        [[maybe_unused]] const bool discarded = QTest::qWaitFor(
+            [&watcher] {
+                return watcher.check()->page()->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
+            },
+            30000);
         return treeCpuSince(::getpid(), before);
     };
     QList<double> checkCpu;
@@ -131,8 +133,8 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     out << "| what | figure | target |\n|---|---:|---|\n";
     out << "| PSS of the process tree, watcher off | " << QString::number(pssOff, 'f', 1) << " MiB | |\n";
-    out << "| PSS of the process tree between checks, watcher on | " << QString::number(pssOn, 'f', 1)
-        << " MiB (" << QString::number(pssOn / pssOff, 'f', 3) << "×) | within 1.10× |\n";
+    out << "| PSS of the process tree between checks, watcher on | " << QString::number(pssOn, 'f', 1) << " MiB ("
+        << QString::number(pssOn / pssOff, 'f', 3) << "×) | within 1.10× |\n";
     out << "| processor time of one check, " << kLinks << " links (median of " << kChecks << ") | "
         << QString::number(median(checkCpu), 'f', 1) << " ms | printed |\n";
     out << "| processor time of the idle tree over " << kIdleMs / 1000 << " s, watcher off | "

@@ -20,8 +20,7 @@ void ensureBrowserEngineAvailable()
     const QFileInfo info(helper);
     if (!info.isFile() || !info.isExecutable()) {
         throw std::runtime_error(
-            u"The browser engine cannot start: its helper process %1 is missing"_s
-                .arg(QDir::toNativeSeparators(helper))
+            u"The browser engine cannot start: its helper process %1 is missing"_s.arg(QDir::toNativeSeparators(helper))
                 .toStdString());
     }
 }

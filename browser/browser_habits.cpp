@@ -30,9 +30,9 @@ void BrowserHabits::equip(QWebEngineView* view, const KeyArea& area)
 {
     new PaneKeys(view, area, m_store);
     // The question stands over the window whose page asks.
-    new PermissionPolicy(view->page(), m_isSitePage, m_store, [ask = m_ask, view](const QString& origin, const QString& what) {
-        return ask(view->window(), origin, what);
-    });
+    new PermissionPolicy(
+        view->page(), m_isSitePage, m_store,
+        [ask = m_ask, view](const QString& origin, const QString& what) { return ask(view->window(), origin, what); });
     new CertificateErrorPage(view->page());
     new LoadErrorPage(view->page(), m_isSitePage);
     new PagePrinter(view, [this](QPrinter& printer, QWidget* parent) { return m_printDialog(printer, parent); });

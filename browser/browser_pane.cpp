@@ -52,7 +52,8 @@ BrowserPane::BrowserPane(QWebEngineProfile* profile, QWidget* parent)
 {
     // The pane takes part in the window's Tab order like any other control.
     setFocusPolicy(Qt::StrongFocus);
-    m_panePage = new PanePage(profile, [this](QWebEnginePage::WebWindowType) { return openPopupWindow(); }, this);
+    m_panePage = new PanePage(
+        profile, [this](QWebEnginePage::WebWindowType) { return openPopupWindow(); }, this);
     setPage(m_panePage);
 
     connect(page(), &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
@@ -61,9 +62,7 @@ BrowserPane::BrowserPane(QWebEngineProfile* profile, QWidget* parent)
         m_hasDocument = true;
     });
     connect(page(), &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
-                onRenderProcessTerminated(status);
-            });
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { onRenderProcessTerminated(status); });
     connect(profile, &QWebEngineProfile::downloadRequested, this, &BrowserPane::onDownloadRequested);
     connect(qApp, &QApplication::focusChanged, this, &BrowserPane::onFocusChanged);
     // The focus goes to the engine's own widgets inside the pane, which come and go with
@@ -99,8 +98,8 @@ void BrowserPane::navigate(const QString& address)
     load(url);
 }
 
-void BrowserPane::runStep(const QString& body, const QJsonObject& args, QObject* context,
-                          StepCallback done, const SecretArguments& secrets)
+void BrowserPane::runStep(const QString& body, const QJsonObject& args, QObject* context, StepCallback done,
+                          const SecretArguments& secrets)
 {
     QPointer<BrowserPane> pane(this);
     QPointer<QObject> owner(context);
@@ -161,9 +160,8 @@ void BrowserPane::forgetHistoryOnceLoaded()
 QWebEnginePage* BrowserPane::openPopupWindow()
 {
     m_popups.removeAll(nullptr);
-    auto* popup = new PopupWindow(page()->profile(), [this](QWebEnginePage::WebWindowType) {
-        return openPopupWindow();
-    });
+    auto* popup = new PopupWindow(page()->profile(),
+                                  [this](QWebEnginePage::WebWindowType) { return openPopupWindow(); });
     popup->page()->setResendQuestion(m_askResend);
     m_popups.append(popup);
     emit popupOpened(popup);
@@ -184,8 +182,7 @@ bool BrowserPane::isOwnPage(const QWebEnginePage* candidate) const
 
 bool BrowserPane::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && watched->isWidgetType()
-        && isInside(static_cast<QWidget*>(watched), this))
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType() && isInside(static_cast<QWidget*>(watched), this))
         m_focusIn = {static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason()};
     return QWebEngineView::eventFilter(watched, event);
 }

@@ -14,7 +14,8 @@ PagePrinter::PagePrinter(QWebEngineView* view, PrintDialog dialog)
     , m_dialog(std::move(dialog))
 {
     // Wherever the focus is inside the view, as for the other browser keys.
-    new QShortcut(QKeySequence::Print, view, [this] { print(); }, Qt::WidgetWithChildrenShortcut);
+    new QShortcut(
+        QKeySequence::Print, view, [this] { print(); }, Qt::WidgetWithChildrenShortcut);
     connect(view, &QWebEngineView::printRequested, this, &PagePrinter::print);
     connect(view, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); });
 }

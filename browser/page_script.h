@@ -15,9 +15,9 @@ namespace orvika::browser {
 // What one page step reported back from the page.
 struct StepOutcome
 {
-    bool ok = false;  // false: the step failed in the page, or the page went away first
-    QVariant value;   // what the step's body returned
-    QString error;    // why it failed
+    bool ok = false; // false: the step failed in the page, or the page went away first
+    QVariant value;  // what the step's body returned
+    QString error;   // why it failed
 };
 
 // The body of a page step kept among the program's resources, e.g. "entry_link".

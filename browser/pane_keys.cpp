@@ -42,12 +42,16 @@ PaneKeys::PaneKeys(QWebEngineView* view, const KeyArea& area, ZoomAndPermissionS
     bind({Qt::ALT | Qt::Key_Left}, pageAction(QWebEnginePage::Back));
     bind({Qt::ALT | Qt::Key_Right}, pageAction(QWebEnginePage::Forward));
     bind({Qt::CTRL | Qt::Key_F}, [this] { m_findBox->open(); });
-    bind({Qt::Key_F3}, [this] { m_findBox->findAgain(false); }, true);
-    bind({Qt::SHIFT | Qt::Key_F3}, [this] { m_findBox->findAgain(true); }, true);
+    bind(
+        {Qt::Key_F3}, [this] { m_findBox->findAgain(false); }, true);
+    bind(
+        {Qt::SHIFT | Qt::Key_F3}, [this] { m_findBox->findAgain(true); }, true);
     // Ctrl+plus is Ctrl+Shift+= on most layouts, which Qt matches to Ctrl+plus by itself, as
     // it does the keypad's plus; Ctrl+= is what browsers take for the same.
-    bind({Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal}, [this] { m_zoom->zoomIn(); }, true);
-    bind({Qt::CTRL | Qt::Key_Minus}, [this] { m_zoom->zoomOut(); }, true);
+    bind(
+        {Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal}, [this] { m_zoom->zoomIn(); }, true);
+    bind(
+        {Qt::CTRL | Qt::Key_Minus}, [this] { m_zoom->zoomOut(); }, true);
     bind({Qt::CTRL | Qt::Key_0}, [this] { m_zoom->reset(); });
     bind({Qt::CTRL | Qt::Key_L}, [this] {
         if (m_address)

@@ -60,7 +60,8 @@ void PanePage::onNewWindowRequested(QWebEngineNewWindowRequest& request)
     if (isWebAddress(address)) {
         // Not from inside the engine's own new-window call: the load starts from the event
         // loop, once the engine has dropped the window it had made ready.
-        QMetaObject::invokeMethod(this, [this, address] { load(address); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, address] { load(address); }, Qt::QueuedConnection);
         return;
     }
     // A window that has no web page of its own to load (a blank one that its opener writes

@@ -45,8 +45,8 @@ const Kind* kindOf(QWebEnginePage::Feature feature)
 
 const Kind* kindOf(const QString& key)
 {
-    const auto* kind =
-        std::find_if(kKinds.begin(), kKinds.end(), [&key](const Kind& candidate) { return candidate.key == key; });
+    const auto* kind = std::find_if(kKinds.begin(), kKinds.end(),
+                                    [&key](const Kind& candidate) { return candidate.key == key; });
     return kind == kKinds.end() ? nullptr : kind;
 }
 
@@ -63,7 +63,8 @@ constexpr auto kNoNotificationApi = R"js(
 
 } // namespace
 
-PermissionPolicy::PermissionPolicy(QWebEnginePage* page, SitePredicate isSitePage, ZoomAndPermissionStore* store, Question ask)
+PermissionPolicy::PermissionPolicy(QWebEnginePage* page, SitePredicate isSitePage, ZoomAndPermissionStore* store,
+                                   Question ask)
     : QObject(page)
     , m_page(page)
     , m_isSitePage(std::move(isSitePage))
@@ -103,8 +104,7 @@ QString PermissionPolicy::describeKind(const QString& kind)
 QString PermissionPolicy::originText(const QUrl& securityOrigin)
 {
     // The host in its ASCII form, so that a look-alike name shows as what it is.
-    return securityOrigin
-        .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+    return securityOrigin.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
         .toString(QUrl::FullyEncoded);
 }
 

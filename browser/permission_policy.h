@@ -12,8 +12,7 @@ class ZoomAndPermissionStore;
 
 // The user's answer to a permission question. Only an allow or a refusal is remembered; "not
 // now" (Esc, or the question closed) refuses this request alone, and the page may ask again.
-enum class PermissionAnswer
-{
+enum class PermissionAnswer {
     Allow,
     Refuse,
     NotNow,

@@ -8,14 +8,14 @@
 namespace orvika::browser {
 
 WebNotifications::WebNotifications(QWebEngineProfile* profile, SitePredicate isSitePage, Show show,
-                                     std::function<void()> bringPaneForward, QObject* parent)
+                                   std::function<void()> bringPaneForward, QObject* parent)
     : QObject(parent)
     , m_profile(profile)
 {
     QPointer<WebNotifications> self(this);
     profile->setNotificationPresenter(
-        [self, isSitePage = std::move(isSitePage), show = std::move(show), bring = std::move(bringPaneForward)](
-            std::unique_ptr<QWebEngineNotification> incoming) {
+        [self, isSitePage = std::move(isSitePage), show = std::move(show),
+         bring = std::move(bringPaneForward)](std::unique_ptr<QWebEngineNotification> incoming) {
             if (!self || !incoming || !isSitePage(incoming->origin()))
                 return;
             // The desktop notification's click handler keeps the page's notification alive,

@@ -21,7 +21,7 @@ public:
     using Show = std::function<void(const QString& title, const QString& text, std::function<void()> onClick)>;
 
     WebNotifications(QWebEngineProfile* profile, SitePredicate isSitePage, Show show,
-                      std::function<void()> bringPaneForward, QObject* parent = nullptr);
+                     std::function<void()> bringPaneForward, QObject* parent = nullptr);
     ~WebNotifications() override;
 
 private:

@@ -35,22 +35,22 @@ protected:
 // The parts of the window whose state the options file keeps.
 struct OptionsControls
 {
-    QWidget* window = nullptr;      // its position
-    WindowFrame* frame = nullptr;   // its size and state; without it only the position is kept
+    QWidget* window = nullptr;    // its position
+    WindowFrame* frame = nullptr; // its size and state; without it only the position is kept
     QLineEdit* url = nullptr;
     QLineEdit* login = nullptr;
     QLineEdit* password = nullptr;
     QAbstractButton* automatic = nullptr;
     std::array<QSpinBox*, 3> delayFields{};
-    QString* currentLogin = nullptr;    // the credentials the fill step types
+    QString* currentLogin = nullptr; // the credentials the fill step types
     QString* currentPassword = nullptr;
     std::function<void(int step, int delay)> setStepDelay; // step 0, 1, 2
     std::function<void()> pressOpenSite;
     std::function<void(const QString&)> siteAddressChanged;
     std::function<void()> confirmSaved;
-    QAbstractButton* watch = nullptr;   // the notification watcher's switch and interval
+    QAbstractButton* watch = nullptr; // the notification watcher's switch and interval
     QSpinBox* watchMinutes = nullptr;
-    std::function<void()> saved;        // every value is written, before the confirmation
+    std::function<void()> saved; // every value is written, before the confirmation
 };
 
 // Moves the options between the settings file and the window: all of them once at

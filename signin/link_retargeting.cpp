@@ -1,8 +1,8 @@
 #include "link_retargeting.h"
 
-#include <browser/browser_pane.h>
 #include "sign_in_rejection.h"
 #include "step_timer.h"
+#include <browser/browser_pane.h>
 
 using namespace Qt::StringLiterals;
 

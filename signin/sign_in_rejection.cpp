@@ -9,7 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace orvika::signin {
 
-SignInRejection::SignInRejection(browser::BrowserPane* pane, SignInSequence* signIn, browser::SitePredicate isSitePage, QObject* parent)
+SignInRejection::SignInRejection(browser::BrowserPane* pane, SignInSequence* signIn, browser::SitePredicate isSitePage,
+                                 QObject* parent)
     : QObject(parent)
     , m_pane(pane)
     , m_isSitePage(std::move(isSitePage))

@@ -32,7 +32,8 @@ public:
     // held the form back): what follows a sign-in is not held for it any longer.
     static constexpr qint64 kNavigationWaitMs = 5000;
 
-    SignInRejection(browser::BrowserPane* pane, SignInSequence* signIn, browser::SitePredicate isSitePage, QObject* parent = nullptr);
+    SignInRejection(browser::BrowserPane* pane, SignInSequence* signIn, browser::SitePredicate isSitePage,
+                    QObject* parent = nullptr);
 
     // Whether what follows a sign-in must wait: the page that the submit led to is still on
     // its way, or is being looked at. Its verdict comes as one of the signals below.
@@ -49,7 +50,7 @@ private:
 
     browser::BrowserPane* m_pane;
     browser::SitePredicate m_isSitePage;
-    QElapsedTimer m_submitted; // running while the document after a submit is awaited
+    QElapsedTimer m_submitted;  // running while the document after a submit is awaited
     bool m_loadStarted = false; // since the submit
     bool m_looking = false;     // the look at the document after a submit is under way
 };

@@ -1,8 +1,8 @@
 #include "sign_in_sequence.h"
 
-#include <browser/browser_pane.h>
 #include "credentials.h"
 #include "step_timer.h"
+#include <browser/browser_pane.h>
 #include <browser/web_address.h>
 
 #include <stdexcept>
@@ -72,12 +72,13 @@ void SignInSequence::fillCredentials()
     }
     // The pane's address may already name the next page while the document shown is still
     // the last one, so the document says where it is, in a script that carries nothing.
-    m_setup.pane->runStep(browser::stepBody(u"document_address"_s), {}, this, [this](const browser::StepOutcome& where) {
-        if (where.ok && m_origins.contains(QUrl(where.value.toString())) && paneIsOnSite())
-            typeCredentials();
-        else
-            emit stepFinished(Step::Fill, false);
-    });
+    m_setup.pane->runStep(browser::stepBody(u"document_address"_s), {}, this,
+                          [this](const browser::StepOutcome& where) {
+                              if (where.ok && m_origins.contains(QUrl(where.value.toString())) && paneIsOnSite())
+                                  typeCredentials();
+                              else
+                                  emit stepFinished(Step::Fill, false);
+                          });
 }
 
 void SignInSequence::typeCredentials()

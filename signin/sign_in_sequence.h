@@ -1,7 +1,7 @@
 #pragma once
 
-#include <browser/page_script.h>
 #include "site_origins.h"
+#include <browser/page_script.h>
 
 #include <QObject>
 #include <QString>
@@ -26,11 +26,12 @@ struct SignInSetup
     StepTimer* entryLinkTimer = nullptr;
     StepTimer* fillTimer = nullptr;
     StepTimer* submitTimer = nullptr;
-    StepTimer* notificationTimer = nullptr;     // armed by a successful submit step
+    StepTimer* notificationTimer = nullptr; // armed by a successful submit step
     const Credentials* credentials = nullptr;
-    std::function<QString()> siteAddressText;   // the URL field's text: where the open-site step goes
-    std::function<bool()> isAutomatic;          // whether each step arms the next one's timer
-    std::function<void(int step)> enableStep;   // the step's own button may be pressed now (0: entry link, 1: fill, 2: submit)
+    std::function<QString()> siteAddressText; // the URL field's text: where the open-site step goes
+    std::function<bool()> isAutomatic;        // whether each step arms the next one's timer
+    std::function<void(int step)>
+        enableStep; // the step's own button may be pressed now (0: entry link, 1: fill, 2: submit)
 };
 
 // The four sign-in steps and their timers. Each page step is one script in the page; what

@@ -80,7 +80,7 @@ private:
     void show();
 
     SignInStatusSources m_sources;
-    QString m_step;        // the running chain's step
+    QString m_step; // the running chain's step
     bool m_awaitingStep = false;
     QString m_login;       // whose credentials the last submit sent
     Said m_outcome;        // how the last sign-in ended

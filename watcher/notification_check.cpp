@@ -1,8 +1,8 @@
 #include "notification_check.h"
 
-#include <signin/credentials.h>
 #include "background_page.h"
 #include <browser/page_script.h>
+#include <signin/credentials.h>
 
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
@@ -13,9 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace orvika::watcher {
 
-NotificationCheck::NotificationCheck(QWebEngineProfile* profile, QUrl notificationPage, browser::SitePredicate isSitePage,
-                                     std::function<bool()> maySignIn, const signin::Credentials& credentials,
-                                     QObject* parent)
+NotificationCheck::NotificationCheck(QWebEngineProfile* profile, QUrl notificationPage,
+                                     browser::SitePredicate isSitePage, std::function<bool()> maySignIn,
+                                     const signin::Credentials& credentials, QObject* parent)
     : QObject(parent)
     , m_page(new BackgroundPage(profile, this))
     , m_notificationPage(std::move(notificationPage))
@@ -125,15 +125,16 @@ void NotificationCheck::list()
 {
     const quint64 generation = m_generation;
     QPointer<NotificationCheck> self(this);
-    browser::runPageStep(*m_page, listNotificationLinksStep(), {}, [self, generation](const browser::StepOutcome& outcome) {
-        if (!self || self->m_generation != generation || !self->isRunning())
-            return;
-        if (!outcome.ok) {
-            self->finish({});
-            return;
-        }
-        self->onListed(readNotificationListing(outcome.value));
-    });
+    browser::runPageStep(*m_page, listNotificationLinksStep(), {},
+                         [self, generation](const browser::StepOutcome& outcome) {
+                             if (!self || self->m_generation != generation || !self->isRunning())
+                                 return;
+                             if (!outcome.ok) {
+                                 self->finish({});
+                                 return;
+                             }
+                             self->onListed(readNotificationListing(outcome.value));
+                         });
 }
 
 void NotificationCheck::onListed(const NotificationListing& listing)
@@ -174,16 +175,15 @@ void NotificationCheck::signIn(const QUrl& checkedAddress)
     QPointer<NotificationCheck> self(this);
     // The credentials go into the page as the pane's fill sends them: in a script of the
     // program's own, wiped once the engine has taken it.
-    browser::runPageStep(
-        *m_page, browser::stepBody(u"sign_in_in_background"_s), args,
-        [self, generation](const browser::StepOutcome& outcome) {
-            if (!self || self->m_generation != generation || !self->isRunning())
-                return;
-            // Nothing was submitted: the check ends where it stands.
-            if (!outcome.ok || !outcome.value.toBool())
-                self->finish({.ok = true});
-        },
-        {{u"login"_s, &m_credentials.cur_login}, {u"password"_s, &m_credentials.cur_passwd}});
+    browser::runPageStep(*m_page, browser::stepBody(u"sign_in_in_background"_s), args,
+                         [self, generation](const browser::StepOutcome& outcome) {
+                             if (!self || self->m_generation != generation || !self->isRunning())
+                                 return;
+                             // Nothing was submitted: the check ends where it stands.
+                             if (!outcome.ok || !outcome.value.toBool())
+                                 self->finish({.ok = true});
+                         },
+                         {{u"login"_s, &m_credentials.cur_login}, {u"password"_s, &m_credentials.cur_passwd}});
 }
 
 void NotificationCheck::finish(const Result& result)

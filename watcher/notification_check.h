@@ -34,10 +34,10 @@ public:
 
     struct Result
     {
-        bool ok = false;              // false: no document, a network error or an error status
-        bool listed = false;          // the notification page was reached and listed
+        bool ok = false;     // false: no document, a network error or an error status
+        bool listed = false; // the notification page was reached and listed
         QList<NotificationLink> links{};
-        bool signInRejected = false;  // signed in, and the site showed its sign-in form again
+        bool signInRejected = false; // signed in, and the site showed its sign-in form again
     };
 
     NotificationCheck(QWebEngineProfile* profile, QUrl notificationPage, browser::SitePredicate isSitePage,

@@ -21,8 +21,8 @@ struct NotificationLink
 // What the listing script found in a document.
 struct NotificationListing
 {
-    QUrl page;                       // the document's address as the page saw it
-    bool hasPasswordInput = false;   // an input with the id "passwd": the sign-in form
+    QUrl page;                     // the document's address as the page saw it
+    bool hasPasswordInput = false; // an input with the id "passwd": the sign-in form
     QList<NotificationLink> links;
 };
 

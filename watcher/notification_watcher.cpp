@@ -23,8 +23,8 @@ NotificationWatcher::NotificationWatcher(WatcherSetup setup, QObject* parent)
     const std::function<bool()> automatic = m_setup.automaticSignIn;
     m_check = new NotificationCheck(
         m_setup.profile, m_setup.notificationPage, m_setup.isSitePage,
-        [lock, automatic] { return automatic && automatic() && !(lock && lock->isLocked()); },
-        *m_setup.credentials, this);
+        [lock, automatic] { return automatic && automatic() && !(lock && lock->isLocked()); }, *m_setup.credentials,
+        this);
     connect(m_check, &NotificationCheck::finished, this, &NotificationWatcher::onCheckFinished);
 
     m_next.setSingleShot(true);

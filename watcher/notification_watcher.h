@@ -34,17 +34,17 @@ struct WatcherSetup
     using Notify = std::function<void(const QString& title, const QString& text, std::function<void()> onClick)>;
 
     QWebEngineProfile* profile = nullptr; // the pane's: its cookies, its session
-    browser::BrowserPane* pane = nullptr;          // what it shows of the notification page counts as seen
+    browser::BrowserPane* pane = nullptr; // what it shows of the notification page counts as seen
     QUrl notificationPage;
     browser::SitePredicate isSitePage;
-    Notify notify;                                // one desktop notification
-    std::function<void(const QUrl&)> openInPane;  // a click on one: the window forward, the link in the pane
-    QList<signin::StepTimer*> chain;                      // the sign-in chain's timers: no check while one is armed
-    std::function<bool()> automaticSignIn;        // whether a check may sign in again
+    Notify notify;                               // one desktop notification
+    std::function<void(const QUrl&)> openInPane; // a click on one: the window forward, the link in the pane
+    QList<signin::StepTimer*> chain;             // the sign-in chain's timers: no check while one is armed
+    std::function<bool()> automaticSignIn;       // whether a check may sign in again
     signin::SignInLock* lock = nullptr;
     const signin::Credentials* credentials = nullptr; // what a check signs in again with
-    QString seenFile;                             // empty: remembered for this run only
-    QString receivedFile;                         // the same for what came in
+    QString seenFile;                                 // empty: remembered for this run only
+    QString receivedFile;                             // the same for what came in
 };
 
 // Looks at the site's notification page in the background at an interval and tells the user

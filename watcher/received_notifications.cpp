@@ -37,8 +37,8 @@ QString ReceivedNotifications::cutText(const QString& text)
 
 int ReceivedNotifications::unreadCount() const
 {
-    return int(std::count_if(m_items.cbegin(), m_items.cend(),
-                             [](const ReceivedNotification& item) { return !item.read; }));
+    return int(
+        std::count_if(m_items.cbegin(), m_items.cend(), [](const ReceivedNotification& item) { return !item.read; }));
 }
 
 qsizetype ReceivedNotifications::indexOf(const QUrl& address) const

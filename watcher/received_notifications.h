@@ -46,8 +46,7 @@ public:
     const QList<ReceivedNotification>& all() const { return m_items; }
     int unreadCount() const;
 
-    enum class Reading
-    {
+    enum class Reading {
         Unread,    // announced: the user has not seen them yet
         InFrontOf, // listed on the notification page the user has in front of them
     };

@@ -233,8 +233,8 @@ std::optional<Sample> runOnce(const Program& program, int run, LocalTestSite& si
         }
         sample = Sample{*loadedAt, cpu, double(kib) / 1024.0, int(tree.size())};
     } else {
-        log << program.name << u": no page load seen ("_s << process.errorString() << u")\n"_s
-            << tail(errorLog) << u'\n';
+        log << program.name << u": no page load seen ("_s << process.errorString() << u")\n"_s << tail(errorLog)
+            << u'\n';
     }
 
     if (process.state() != QProcess::NotRunning) {
@@ -275,8 +275,12 @@ Summary summarize(const QList<Sample>& samples)
         memory.append(sample.pssMiB);
         counts.append(sample.processes);
     }
-    return {median(times), *std::min_element(times.cbegin(), times.cend()),
-            *std::max_element(times.cbegin(), times.cend()), median(cpu), median(memory), int(median(counts))};
+    return {median(times),
+            *std::min_element(times.cbegin(), times.cend()),
+            *std::max_element(times.cbegin(), times.cend()),
+            median(cpu),
+            median(memory),
+            int(median(counts))};
 }
 
 QString fixed(double value, int decimals)
@@ -319,9 +323,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     site.setPage(u"/"_s, kPage);
-    site.setHandler(u"/loaded"_s, [](const Request&) {
-        return Response{204, {{"Content-Type", "text/plain"}}, {}};
-    });
+    site.setHandler(u"/loaded"_s, [](const Request&) { return Response{204, {{"Content-Type", "text/plain"}}, {}}; });
     site.setHandler(u"/favicon.ico"_s, [](const Request&) {
         return Response{204, {{"Content-Type", "image/x-icon"}}, {}};
     });
@@ -339,15 +341,14 @@ int main(int argc, char* argv[])
     for (int round = 0; round <= repetitions; ++round) {
         const bool warmUp = round == 0;
         const bool orvikaFirst = round % 2 == 0;
-        for (const Program* program : {orvikaFirst ? &orvikaProgram : &bareProgram,
-                                       orvikaFirst ? &bareProgram : &orvikaProgram}) {
+        for (const Program* program :
+             {orvikaFirst ? &orvikaProgram : &bareProgram, orvikaFirst ? &bareProgram : &orvikaProgram}) {
             const std::optional<Sample> sample = runOnce(*program, ++run, site, log);
             if (!sample)
                 return 1;
-            log << (warmUp ? u"warm-up"_s : u"round "_s + QString::number(round)) << u", "_s << program->name
-                << u": "_s << fixed(sample->milliseconds, 0) << u" ms, CPU "_s << fixed(sample->cpuMilliseconds, 0)
-                << u" ms, "_s << fixed(sample->pssMiB, 1) << u" MiB in "_s << sample->processes
-                << u" processes\n"_s;
+            log << (warmUp ? u"warm-up"_s : u"round "_s + QString::number(round)) << u", "_s << program->name << u": "_s
+                << fixed(sample->milliseconds, 0) << u" ms, CPU "_s << fixed(sample->cpuMilliseconds, 0) << u" ms, "_s
+                << fixed(sample->pssMiB, 1) << u" MiB in "_s << sample->processes << u" processes\n"_s;
             log.flush();
             if (!warmUp)
                 (program == &orvikaProgram ? orvikaSamples : bareSamples).append(*sample);

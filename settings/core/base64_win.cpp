@@ -1,8 +1,8 @@
 #include "base64.h"
 
 #include <windows.h>
-#include <wincrypt.h>
 
+#include <wincrypt.h>
 
 namespace orvika::settings::detail {
 

@@ -18,7 +18,8 @@ namespace {
 // changes between runs. The key file's
 // path is worked out at every call, as the environment may name another
 // data folder by then.
-class DesktopKeyStore final : public KeyStore {
+class DesktopKeyStore final : public KeyStore
+{
 public:
     std::optional<SecretKey> load() override
     {

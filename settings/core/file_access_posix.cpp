@@ -26,12 +26,19 @@ namespace fs = std::filesystem;
 constexpr std::size_t random_part_length = 6;
 constexpr std::string_view temp_suffix = ".tmp";
 
-std::string temp_prefix(const fs::path& target) { return "." + target.filename().string() + "."; }
+std::string temp_prefix(const fs::path& target)
+{
+    return "." + target.filename().string() + ".";
+}
 
 bool same_file(int fd, const fs::path& name)
 {
-    struct stat by_fd {};
-    struct stat by_name {};
+    struct stat by_fd
+    {
+    };
+    struct stat by_name
+    {
+    };
     return ::fstat(fd, &by_fd) == 0 && ::lstat(name.c_str(), &by_name) == 0 && by_fd.st_dev == by_name.st_dev
         && by_fd.st_ino == by_name.st_ino;
 }
@@ -107,14 +114,18 @@ fs::path link_target(const fs::path& link)
 
 bool regular_file_exists(const fs::path& file) noexcept
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::optional<std::string> read_file_bytes(const fs::path& file)
 {
     const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     // Read straight into a string of the file's size, so that a large file
@@ -142,7 +153,9 @@ std::optional<std::string> read_file_bytes(const fs::path& file)
 bool read_file_pieces(const fs::path& file, const std::function<bool(std::string_view piece)>& sink)
 {
     const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     std::vector<char> buffer(64 * 1024);
@@ -162,13 +175,16 @@ void replace_file_contents(const fs::path& file, std::string_view bytes)
 {
     // Writing through a link replaces the file it points to, not the link.
     fs::path target = file;
-    struct stat old {};
+    struct stat old
+    {
+    };
     const bool exists = ::stat(file.c_str(), &old) == 0;
     if (exists) {
         // The file's own permission bits decide, as they would for an in-place
         // write: the superuser may write anywhere, but a file that nobody may
         // write to is read-only for it too.
-        if (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+        if (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0
+            || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
             throw WriteError(file);
         std::error_code ec;
         if (fs::is_symlink(file, ec)) {
@@ -235,7 +251,9 @@ bool make_folders(const fs::path& folder) noexcept
             if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
                 return false;
         }
-        struct stat st {};
+        struct stat st
+        {
+        };
         return folder.empty() || (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
     } catch (...) {
         return false;

@@ -24,10 +24,13 @@ constexpr std::wstring_view temp_suffix = L".tmp";
 // The attributes a rewritten file takes over from the one it replaces. The
 // read-only one never gets this far (a read-only file is not rewritten), and
 // the others belong to the file system, not to the file's content.
-constexpr DWORD kept_attributes =
-    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+constexpr DWORD kept_attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
+    | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-std::wstring temp_prefix(const fs::path& target) { return L"." + target.filename().native() + L"."; }
+std::wstring temp_prefix(const fs::path& target)
+{
+    return L"." + target.filename().native() + L".";
+}
 
 std::wstring random_part()
 {
@@ -41,9 +44,13 @@ std::wstring random_part()
 }
 
 // Closes a handle on every path out of a scope.
-class Handle final {
+class Handle final
+{
 public:
-    explicit Handle(HANDLE handle) noexcept : handle_(handle) {}
+    explicit Handle(HANDLE handle) noexcept
+        : handle_(handle)
+    {
+    }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     ~Handle() { close(); }
@@ -68,8 +75,8 @@ std::optional<DWORD> attributes_of(const fs::path& path, DWORD& error)
 {
     // No access at all is needed to read attributes; backup semantics let
     // the call open a folder too.
-    const Handle handle(::CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                      nullptr));
+    const Handle handle(
+        ::CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION info{};
     if (!handle.valid() || !::GetFileInformationByHandle(handle.get(), &info)) {
         error = ::GetLastError();
@@ -82,8 +89,8 @@ std::optional<DWORD> attributes_of(const fs::path& path, DWORD& error)
 // The file a link points to, so that a rewrite replaces it and not the link.
 std::optional<fs::path> final_path(const fs::path& path)
 {
-    const Handle handle(::CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                      nullptr));
+    const Handle handle(
+        ::CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle.valid())
         return std::nullopt;
     std::wstring name(MAX_PATH, L'\0');
@@ -145,7 +152,7 @@ HANDLE create_temp_file(const fs::path& folder, const fs::path& target, DWORD at
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = folder / (temp_prefix(target) + random_part() + std::wstring(temp_suffix));
         const HANDLE handle = ::CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                           CREATE_NEW, attributes, nullptr);
+                                            CREATE_NEW, attributes, nullptr);
         if (handle != INVALID_HANDLE_VALUE)
             return handle;
         const DWORD error = ::GetLastError();
@@ -168,8 +175,8 @@ std::optional<std::string> read_file_bytes(const fs::path& file)
 {
     // Shared every way, so that reading never stands in the way of another
     // program (or a second copy of this one) that writes the file.
-    const Handle handle(::CreateFileW(file.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    const Handle handle(
+        ::CreateFileW(file.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.valid())
         return std::nullopt;
     // Read straight into a string of the file's size, so that a large file
@@ -199,8 +206,8 @@ std::optional<std::string> read_file_bytes(const fs::path& file)
 bool read_file_pieces(const fs::path& file, const std::function<bool(std::string_view piece)>& sink)
 {
     // Shared every way, as read_file_bytes.
-    const Handle handle(::CreateFileW(file.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    const Handle handle(
+        ::CreateFileW(file.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.valid())
         return false;
     std::vector<char> buffer(64 * 1024);
@@ -225,8 +232,8 @@ void replace_file_contents(const fs::path& file, std::string_view bytes)
             throw WriteError(file);
         // A file the user may not write to stays as it is, even where the
         // folder would let a new file take its place.
-        if (!Handle(::CreateFileW(file.c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr))
+        if (!Handle(::CreateFileW(file.c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr))
                  .valid())
             throw WriteError(file);
         // Writing through a link replaces the file it points to, not the link.

@@ -5,9 +5,13 @@
 namespace orvika::settings::detail {
 
 // Closes a descriptor on every path out of a scope.
-class FileDescriptor final {
+class FileDescriptor final
+{
 public:
-    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
+    explicit FileDescriptor(int fd) noexcept
+        : fd_(fd)
+    {
+    }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor()

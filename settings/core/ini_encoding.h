@@ -32,9 +32,13 @@ enum class IniEncoding { cp1251, utf16le, utf16be };
 // file's content on as code page 1251 text whatever its encoding: the bytes of
 // a code page 1251 file as they are, a UTF-16LE one converted as
 // utf16le_as_cp1251 does. Nothing at all is handed on from a UTF-16BE file.
-class IniPieceDecoder final {
+class IniPieceDecoder final
+{
 public:
-    explicit IniPieceDecoder(const IniPieceSink& sink) : sink_(sink) {}
+    explicit IniPieceDecoder(const IniPieceSink& sink)
+        : sink_(sink)
+    {
+    }
 
     // Takes the file's next piece. False once the sink wants no more, and
     // for a UTF-16BE file.
@@ -50,15 +54,16 @@ private:
     const IniPieceSink& sink_;
     bool decided_ = false;
     IniEncoding encoding_ = IniEncoding::cp1251;
-    std::string start_;    // the first bytes, until they tell the encoding
-    std::string text_;     // a converted piece, kept to save allocations
-    bool odd_ = false;     // a UTF-16LE code unit's first byte ended the last piece
+    std::string start_; // the first bytes, until they tell the encoding
+    std::string text_;  // a converted piece, kept to save allocations
+    bool odd_ = false;  // a UTF-16LE code unit's first byte ended the last piece
     char odd_byte_ = 0;
 };
 
 // Thrown for a settings file in an encoding the program does not read, which
 // it then leaves as it is. The message, in UTF-8, is the one the user sees.
-class UnsupportedEncodingError final : public std::runtime_error {
+class UnsupportedEncodingError final : public std::runtime_error
+{
 public:
     explicit UnsupportedEncodingError(const std::filesystem::path& file);
 };

@@ -43,7 +43,10 @@ std::string rewritten(const std::filesystem::path& file, std::string_view conten
 
 } // namespace
 
-IniFile::IniFile(std::filesystem::path file) : file_(std::move(file)) {}
+IniFile::IniFile(std::filesystem::path file)
+    : file_(std::move(file))
+{
+}
 
 std::optional<std::string> IniFile::read(std::string_view section, std::string_view key,
                                          std::string_view default_value) const
@@ -56,9 +59,8 @@ std::optional<std::string> IniFile::read(std::string_view section, std::string_v
     auto encoding = IniEncoding::cp1251;
     const auto read_pieces = [this, &encoding](const IniPieceSink& sink) {
         IniPieceDecoder decoder(sink);
-        const bool read = detail::read_file_pieces(file_, [&decoder](std::string_view piece) {
-            return decoder.take(piece);
-        });
+        const bool read = detail::read_file_pieces(file_,
+                                                   [&decoder](std::string_view piece) { return decoder.take(piece); });
         decoder.finish();
         encoding = decoder.encoding();
         return read;

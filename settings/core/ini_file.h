@@ -15,7 +15,8 @@ namespace orvika::settings {
 // Names and values are code page 1251 bytes, as the file holds them; a file
 // in UTF-16LE is read and written as ini_encoding.h tells, and one in UTF-16BE
 // makes both calls throw UnsupportedEncodingError and stays as it is.
-class IniFile final {
+class IniFile final
+{
 public:
     explicit IniFile(std::filesystem::path file);
 

@@ -11,7 +11,10 @@ namespace {
 
 constexpr std::string_view line_end = "\r\n";
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v';
+}
 
 std::string_view trim_leading_blanks(std::string_view text)
 {
@@ -30,9 +33,7 @@ std::string_view trim_blanks(std::string_view text)
 
 bool names_match(std::string_view a, std::string_view b)
 {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return cp1251_fold_case(x) == cp1251_fold_case(y);
-    });
+    return std::ranges::equal(a, b, [](char x, char y) { return cp1251_fold_case(x) == cp1251_fold_case(y); });
 }
 
 bool holds_any_of(std::string_view text, std::string_view bytes)
@@ -42,7 +43,8 @@ bool holds_any_of(std::string_view text, std::string_view bytes)
 
 constexpr std::string_view line_breaks_and_nul{"\r\n\0", 3};
 
-struct Line final {
+struct Line final
+{
     std::size_t start = 0; // offset of the text in the content
     std::string_view text; // without its line end
     std::string_view end;  // "\r\n", "\r\r\n", "\n", "\r", or empty for a last line without one
@@ -51,9 +53,13 @@ struct Line final {
 };
 
 // Walks the content line by line without copying it.
-class LineWalk final {
+class LineWalk final
+{
 public:
-    explicit LineWalk(std::string_view content) noexcept : content_(content) {}
+    explicit LineWalk(std::string_view content) noexcept
+        : content_(content)
+    {
+    }
 
     bool next(Line& line) noexcept
     {
@@ -96,7 +102,8 @@ std::optional<std::string_view> header_name(std::string_view text)
     return trim_blanks(text.substr(0, text.find(']')));
 }
 
-struct ValueLine final {
+struct ValueLine final
+{
     std::string_view key;       // without the blanks around it
     std::string_view raw_value; // everything after the first "="
 };
@@ -137,9 +144,14 @@ std::string delivered_value(std::string_view raw)
 }
 
 // Looks one value up in lines handed to it one at a time, in order.
-class Lookup final {
+class Lookup final
+{
 public:
-    Lookup(std::string_view section, std::string_view key) : section_(section), key_(trim_blanks(key)) {}
+    Lookup(std::string_view section, std::string_view key)
+        : section_(section)
+        , key_(trim_blanks(key))
+    {
+    }
 
     // Takes the next line's text, without its line end. False once the
     // answer is known and no later line can change it.
@@ -224,7 +236,8 @@ std::optional<std::string> find_ini_value(const std::function<bool(const IniPiec
         while (more && !piece.empty()) {
             // Empty lines are common (a blank line is two of them) and can
             // never matter, so a run of line breaks goes in one step.
-            if (partial.empty() && rest == Lookup::Rest::undecided && (piece.front() == '\r' || piece.front() == '\n')) {
+            if (partial.empty() && rest == Lookup::Rest::undecided
+                && (piece.front() == '\r' || piece.front() == '\n')) {
                 std::size_t breaks = 1;
                 while (breaks < piece.size() && (piece[breaks] == '\r' || piece[breaks] == '\n'))
                     ++breaks;
@@ -284,8 +297,7 @@ bool is_valid_ini_value(std::string_view value) noexcept
     return !holds_any_of(value, line_breaks_and_nul);
 }
 
-IniEdit ini_value_edit(std::string_view content, std::string_view section, std::string_view key,
-                       std::string_view value)
+IniEdit ini_value_edit(std::string_view content, std::string_view section, std::string_view key, std::string_view value)
 {
     // The messages name no value, which may be a protected password.
     if (!is_valid_ini_section(section))

@@ -35,8 +35,8 @@ inline constexpr std::size_t max_ini_value_length = 2047;
 // around it, ending at its first NUL byte, without one matching pair of
 // surrounding double or single quotes, and cut to max_ini_value_length
 // bytes. It never holds a CR, an LF or a NUL.
-[[nodiscard]] std::optional<std::string> find_ini_value(
-    std::string_view content, std::string_view section, std::string_view key);
+[[nodiscard]] std::optional<std::string> find_ini_value(std::string_view content, std::string_view section,
+                                                        std::string_view key);
 
 // The same over content that arrives in pieces of any size, so that a file
 // can be read through a small buffer: read_pieces hands each piece in turn to
@@ -44,8 +44,8 @@ inline constexpr std::size_t max_ini_value_length = 2047;
 // false when the content cannot be read (which then holds nothing). Memory
 // beyond the pieces is the longest line, kept only while a line spans pieces.
 using IniPieceSink = std::function<bool(std::string_view piece)>;
-[[nodiscard]] std::optional<std::string> find_ini_value(
-    const std::function<bool(const IniPieceSink&)>& read_pieces, std::string_view section, std::string_view key);
+[[nodiscard]] std::optional<std::string> find_ini_value(const std::function<bool(const IniPieceSink&)>& read_pieces,
+                                                        std::string_view section, std::string_view key);
 
 // The names and values that a write can store so that a read gives them back
 // as they are: no line breaks or NUL bytes anywhere; a section name that is
@@ -66,8 +66,8 @@ using IniPieceSink = std::function<bool(std::string_view piece)>;
 // that a last line without a line end gets one when something is added after
 // it. Throws std::invalid_argument for a name or value that the is_valid_ini_*
 // checks reject.
-[[nodiscard]] std::string with_ini_value(std::string_view content, std::string_view section,
-                                         std::string_view key, std::string_view value);
+[[nodiscard]] std::string with_ini_value(std::string_view content, std::string_view section, std::string_view key,
+                                         std::string_view value);
 
 // The same change told as what stays and what comes in, so that it can be made
 // on a file whose bytes are not the content's own: a UTF-16 file, whose
@@ -76,7 +76,8 @@ using IniPieceSink = std::function<bool(std::string_view piece)>;
 // content's bytes from key_begin to key_end (the key of a line that is
 // rewritten, as the file spells it; none for a new key), then after_key, then
 // the content from resume_at on. Throws as with_ini_value does.
-struct IniEdit final {
+struct IniEdit final
+{
     std::size_t keep_before = 0;
     std::string added;
     std::size_t key_begin = 0;

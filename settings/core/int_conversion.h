@@ -8,7 +8,8 @@ namespace orvika::settings {
 
 // Thrown when a stored position or delay is not an integer. Its message, in
 // UTF-8, is the one the user sees in the error box.
-class ConversionError final : public std::runtime_error {
+class ConversionError final : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };

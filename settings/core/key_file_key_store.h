@@ -13,7 +13,8 @@ namespace orvika::settings {
 // and load_or_create throw KeyStoreError saying so rather than quietly
 // making a new key (which would leave stored passwords unreadable) or using
 // a key that others may know.
-class KeyFileKeyStore final : public KeyStore {
+class KeyFileKeyStore final : public KeyStore
+{
 public:
     explicit KeyFileKeyStore(std::filesystem::path key_file);
 

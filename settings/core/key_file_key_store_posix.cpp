@@ -51,7 +51,9 @@ void create_private_folders(const fs::path& folder)
 // one else can enter; one of ours that is too open is tightened.
 void check_key_folder(const fs::path& folder)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
         throw KeyStoreError("The folder " + folder.string() + " for the password key is not a folder of this user");
     if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
@@ -60,7 +62,10 @@ void check_key_folder(const fs::path& folder)
 
 } // namespace
 
-KeyFileKeyStore::KeyFileKeyStore(fs::path key_file) : key_file_(std::move(key_file)) {}
+KeyFileKeyStore::KeyFileKeyStore(fs::path key_file)
+    : key_file_(std::move(key_file))
+{
+}
 
 fs::path KeyFileKeyStore::default_path()
 {
@@ -81,7 +86,9 @@ std::optional<SecretKey> KeyFileKeyStore::load()
             return std::nullopt;
         fail(key_file_, "cannot be read");
     }
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         fail(key_file_, "is not a regular file; it is not used");
     if (st.st_uid != ::geteuid())
@@ -123,7 +130,8 @@ SecretKey KeyFileKeyStore::load_or_create()
         const FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd.valid())
             fail(key_file_, "cannot be created");
-        if (!detail::write_all(fd.get(), {reinterpret_cast<const char*>(key.data()), SecretKey::size}) || ::fsync(fd.get()) != 0) {
+        if (!detail::write_all(fd.get(), {reinterpret_cast<const char*>(key.data()), SecretKey::size})
+            || ::fsync(fd.get()) != 0) {
             ::unlink(temp.c_str());
             fail(key_file_, "cannot be written");
         }

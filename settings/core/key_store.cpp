@@ -8,7 +8,8 @@ namespace orvika::settings {
 
 static_assert(SecretKey::size == crypto_secretbox_KEYBYTES);
 
-SecretKey::SecretKey(SecretKey&& other) noexcept : bytes_(other.bytes_)
+SecretKey::SecretKey(SecretKey&& other) noexcept
+    : bytes_(other.bytes_)
 {
     sodium_memzero(other.bytes_.data(), other.bytes_.size());
 }

@@ -10,7 +10,8 @@ namespace orvika::settings {
 
 // The per-user key under which passwords are protected. Its bytes are wiped
 // when it goes away, and it cannot be copied, so no stray copy lingers.
-class SecretKey final {
+class SecretKey final
+{
 public:
     static constexpr std::size_t size = 32;
 
@@ -34,7 +35,8 @@ private:
 // Thrown when a key exists but must not or cannot be used (a key file that
 // other users can read, a locked keyring), or a new key cannot be stored.
 // The message tells the user what is wrong and names no secret.
-class KeyStoreError final : public std::runtime_error {
+class KeyStoreError final : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
@@ -42,7 +44,8 @@ public:
 // Where the per-user key lives. Implementations: SecretServiceKeyStore (the
 // desktop's keyring), KeyFileKeyStore (a file only the user can read), and
 // the one default_key_store() gives, which uses them in that order.
-class KeyStore {
+class KeyStore
+{
 public:
     KeyStore(const KeyStore&) = delete;
     KeyStore& operator=(const KeyStore&) = delete;

@@ -34,8 +34,7 @@ std::string protect(std::string_view password, KeyStore& keys)
     const SecretKey key = keys.load_or_create();
     std::vector<unsigned char> sealed(nonce_size + tag_size + password.size());
     randombytes_buf(sealed.data(), nonce_size);
-    crypto_secretbox_easy(sealed.data() + nonce_size, bytes_of(password), password.size(), sealed.data(),
-                          key.data());
+    crypto_secretbox_easy(sealed.data() + nonce_size, bytes_of(password), password.size(), sealed.data(), key.data());
     return std::string(format_prefix) + detail::base64_encode(sealed.data(), sealed.size());
 }
 

@@ -3,6 +3,7 @@
 #include "base64.h"
 
 #include <windows.h>
+
 #include <dpapi.h>
 
 #include <stdexcept>
@@ -23,8 +24,7 @@ constexpr char entropy_text[] = "orvika settings password";
 DATA_BLOB blob_of(std::string_view bytes)
 {
     // The system only reads the input blobs, whatever their pointer type says.
-    return DATA_BLOB{static_cast<DWORD>(bytes.size()),
-                     reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()))};
+    return DATA_BLOB{static_cast<DWORD>(bytes.size()), reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()))};
 }
 
 DATA_BLOB entropy()
@@ -34,9 +34,13 @@ DATA_BLOB entropy()
 
 // Frees a blob that the system allocated, wiping it first when it held a
 // password.
-class SystemBlob final {
+class SystemBlob final
+{
 public:
-    explicit SystemBlob(bool secret) noexcept : secret_(secret) {}
+    explicit SystemBlob(bool secret) noexcept
+        : secret_(secret)
+    {
+    }
     SystemBlob(const SystemBlob&) = delete;
     SystemBlob& operator=(const SystemBlob&) = delete;
     ~SystemBlob()
@@ -63,8 +67,8 @@ std::string protect(std::string_view password)
     SystemBlob sealed(false);
     // Current-user scope (no CRYPTPROTECT_LOCAL_MACHINE), and never a prompt.
     if (!::CryptProtectData(&in, L"orvika", &extra, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, sealed.get()))
-        throw std::runtime_error("Windows could not protect the password (error "
-                                 + std::to_string(::GetLastError()) + ")");
+        throw std::runtime_error("Windows could not protect the password (error " + std::to_string(::GetLastError())
+                                 + ")");
     return std::string(format_prefix) + detail::base64_encode(sealed.get()->pbData, sealed.get()->cbData);
 }
 

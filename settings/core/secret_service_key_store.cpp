@@ -30,18 +30,21 @@ const SecretSchema* key_schema()
     return &schema;
 }
 
-struct GObjectUnref final {
+struct GObjectUnref final
+{
     void operator()(gpointer object) const noexcept { g_object_unref(object); }
 };
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
-struct ErrorFree final {
+struct ErrorFree final
+{
     void operator()(GError* error) const noexcept { g_error_free(error); }
 };
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
-struct HashTableUnref final {
+struct HashTableUnref final
+{
     void operator()(GHashTable* table) const noexcept { g_hash_table_unref(table); }
 };
 using AttributesPtr = std::unique_ptr<GHashTable, HashTableUnref>;
@@ -104,8 +107,8 @@ bool SecretServiceKeyStore::can_store()
 {
     const auto service = connect();
     GError* error = nullptr;
-    GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
-        service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error));
+    GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(service.get(), SECRET_COLLECTION_DEFAULT,
+                                                                             SECRET_COLLECTION_NONE, nullptr, &error));
     g_clear_error(&error);
     return collection && !secret_collection_get_locked(collection.get());
 }
@@ -117,9 +120,9 @@ std::optional<SecretKey> SecretServiceKeyStore::load()
     GError* error = nullptr;
     // Without SECRET_SEARCH_UNLOCK the search never prompts; locked items come
     // back without their secret.
-    GList* items = secret_service_search_sync(service.get(), key_schema(), attributes.get(),
-                                              static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS),
-                                              nullptr, &error);
+    GList* items = secret_service_search_sync(
+        service.get(), key_schema(), attributes.get(),
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), nullptr, &error);
     if (error)
         fail("cannot be searched for", error);
 
@@ -154,7 +157,8 @@ SecretKey SecretServiceKeyStore::load_or_create()
     if (auto key = load())
         return std::move(*key);
     if (!can_store())
-        throw KeyStoreError("The desktop keyring is locked or has no default collection, so the password key cannot be stored");
+        throw KeyStoreError(
+            "The desktop keyring is locked or has no default collection, so the password key cannot be stored");
 
     auto key = SecretKey::random();
     std::string text = detail::base64_encode(key.data(), SecretKey::size);
@@ -165,8 +169,8 @@ SecretKey SecretServiceKeyStore::load_or_create()
     const auto attributes = key_attributes();
     GError* error = nullptr;
     const gboolean stored = secret_service_store_sync(service.get(), key_schema(), attributes.get(),
-                                                      SECRET_COLLECTION_DEFAULT, "orvika password key", value,
-                                                      nullptr, &error);
+                                                      SECRET_COLLECTION_DEFAULT, "orvika password key", value, nullptr,
+                                                      &error);
     secret_value_unref(value);
     if (!stored)
         fail("cannot be stored", error);

@@ -9,7 +9,8 @@ namespace orvika::settings {
 // attribute purpose = "settings-password-key", its secret the key in Base64.
 // Nothing here ever asks the user anything: a keyring that is locked is
 // reported as an error rather than answered with an unlock prompt.
-class SecretServiceKeyStore final : public KeyStore {
+class SecretServiceKeyStore final : public KeyStore
+{
 public:
     SecretServiceKeyStore() = default;
 

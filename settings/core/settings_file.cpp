@@ -24,11 +24,14 @@ std::filesystem::path choose_settings_file(const SettingsPlaces& places)
 
 std::filesystem::path settings_file_path()
 {
-    return choose_settings_file({detail::executable_path().parent_path(), &detail::can_create_file_beside,
-                               &detail::user_config_folder});
+    return choose_settings_file(
+        {detail::executable_path().parent_path(), &detail::can_create_file_beside, &detail::user_config_folder});
 }
 
-SettingsFile::SettingsFile(std::filesystem::path file) : file_(std::move(file)) {}
+SettingsFile::SettingsFile(std::filesystem::path file)
+    : file_(std::move(file))
+{
+}
 
 void SettingsFile::save_setting(std::string_view section, std::string_view value, std::string_view key) const
 {

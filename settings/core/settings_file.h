@@ -10,7 +10,8 @@
 namespace orvika::settings {
 
 // What decides where the settings file lives.
-struct SettingsPlaces final {
+struct SettingsPlaces final
+{
     std::filesystem::path executable_folder;
     // Whether the running user can create a new file beside the given one.
     std::function<bool(const std::filesystem::path&)> can_create_file_beside;
@@ -33,7 +34,8 @@ struct SettingsPlaces final {
 // The two settings primitives over one settings file. The program uses the
 // free functions below, which work on settings_file_path(); tests point this
 // class at a file in a temporary folder.
-class SettingsFile final {
+class SettingsFile final
+{
 public:
     explicit SettingsFile(std::filesystem::path file);
 

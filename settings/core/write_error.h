@@ -17,7 +17,8 @@ namespace detail {
 // writable, the disk is full, or a folder stands where the file should be.
 // The message, in UTF-8, is the one the user sees in the error box:
 // "Unable to write to " followed by the file's full path.
-class WriteError final : public std::runtime_error {
+class WriteError final : public std::runtime_error
+{
 public:
     explicit WriteError(const std::filesystem::path& file);
 };

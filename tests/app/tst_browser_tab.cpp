@@ -1,8 +1,8 @@
+#include "form_fixture.h"
 #include <browser/address_field.h>
 #include <browser/browser_pane.h>
 #include <browser/find_box.h>
 #include <browser/russian_language.h>
-#include "form_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,8 +37,7 @@ bool hasCyrillic(const QString& text)
 }
 
 // Where the focus is on the browser tab when a key is pressed.
-enum class Control
-{
+enum class Control {
     SiteButton,
     PatchButton,
     AddressLine,
@@ -71,10 +70,12 @@ class BrowserTabTest final : public QObject
     static bool focusPage(TaForm1* form)
     {
         form->wb->setFocus(Qt::OtherFocusReason);
-        return QTest::qWaitFor([form] {
-            QWidget* focus = QApplication::focusWidget();
-            return focus && form->wb->isAncestorOf(focus) && !form->wb->findChild<FindBox*>()->isAncestorOf(focus);
-        }, kPageTimeoutMs);
+        return QTest::qWaitFor(
+            [form] {
+                QWidget* focus = QApplication::focusWidget();
+                return focus && form->wb->isAncestorOf(focus) && !form->wb->findChild<FindBox*>()->isAncestorOf(focus);
+            },
+            kPageTimeoutMs);
     }
 
 private slots:
@@ -139,9 +140,9 @@ private slots:
         QWebEngineProfile profile;
         QWebEnginePage page(&profile);
         QStringList engineTexts;
-        for (QWebEnginePage::WebAction action : {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload,
-                                                 QWebEnginePage::Copy, QWebEnginePage::Paste,
-                                                 QWebEnginePage::SelectAll, QWebEnginePage::SavePage})
+        for (QWebEnginePage::WebAction action :
+             {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload, QWebEnginePage::Copy,
+              QWebEnginePage::Paste, QWebEnginePage::SelectAll, QWebEnginePage::SavePage})
             engineTexts << page.action(action)->text();
         QTest::newRow("the engine's context menu") << engineTexts;
     }
@@ -180,8 +181,8 @@ private slots:
             << int(Control::AddressLine) << QKeyCombination(Qt::CTRL | Qt::Key_R) << u"reload"_s;
         QTest::newRow("Ctrl+L on \"Сайт\"")
             << int(Control::SiteButton) << QKeyCombination(Qt::CTRL | Qt::Key_L) << u"address"_s;
-        QTest::newRow("Ctrl+L in the page") << int(Control::Page) << QKeyCombination(Qt::CTRL | Qt::Key_L)
-                                            << u"address"_s;
+        QTest::newRow("Ctrl+L in the page")
+            << int(Control::Page) << QKeyCombination(Qt::CTRL | Qt::Key_L) << u"address"_s;
         QTest::newRow("Ctrl+plus on \"Сайт\"")
             << int(Control::SiteButton) << QKeyCombination(Qt::CTRL | Qt::Key_Plus) << u"zoom"_s;
     }

@@ -1,9 +1,9 @@
-#include <app/elided_label.h>
-#include <browser/browser_pane.h>
 #include "form_fixture.h"
 #include "gui_test_main.h"
 #include "local_test_site.h"
 #include "notification_recorder.h"
+#include <app/elided_label.h>
+#include <browser/browser_pane.h>
 
 #include <QDesktopServices>
 #include <QDir>
@@ -67,10 +67,10 @@ private slots:
     void download_landsInTheDownloadsFolder_andItsNoticeOpensTheFolder()
     {
         m_site.setHandler(u"/report.txt"_s, [](const orvika::testing::Request&) {
-            return Response{200,
-                            {{"Content-Type", "text/plain"},
-                             {"Content-Disposition", "attachment; filename=\"report.txt\""}},
-                            "the report"};
+            return Response{
+                200,
+                {{"Content-Type", "text/plain"}, {"Content-Disposition", "attachment; filename=\"report.txt\""}},
+                "the report"};
         });
         m_site.setPage(u"/"_s, "<a href=/report.txt>report</a>");
         FormFixture fixture(m_site);

@@ -1,5 +1,5 @@
-#include <app/error_box.h>
 #include "gui_test_main.h"
+#include <app/error_box.h>
 
 #include <QFontDatabase>
 #include <QMessageBox>

@@ -51,9 +51,8 @@ class FormResubmissionTest final : public QObject
     // Waits until the pane has finished loading a page at this address.
     bool waitForPage(const QUrl& url)
     {
-        return QTest::qWaitFor(
-            [this, url] { return m_form->wb->isDocumentComplete() && m_form->wb->url() == url; },
-            orvika::testing::kPageTimeoutMs);
+        return QTest::qWaitFor([this, url] { return m_form->wb->isDocumentComplete() && m_form->wb->url() == url; },
+                               orvika::testing::kPageTimeoutMs);
     }
 
     void pageAction(QWebEnginePage::WebAction action, const QUrl& landsOn)
@@ -104,9 +103,8 @@ private slots:
         // A site that answers the post with a redirect to a page of its own.
         m_site.setPage(u"/redirecting/"_s, "<a href=\"/redirecting/login/\">Вход</a>");
         m_site.setPage(u"/redirecting/login/"_s, QByteArray(form).replace("%1", "/redirecting/signin"));
-        m_site.setHandler(u"/redirecting/signin"_s, [](const Request&) {
-            return Response::redirect(u"/redirecting/account/"_s);
-        });
+        m_site.setHandler(u"/redirecting/signin"_s,
+                          [](const Request&) { return Response::redirect(u"/redirecting/account/"_s); });
         m_site.setPage(u"/redirecting/account/"_s, "<p>Кабинет</p>");
         for (const QString& home : {u"/"_s, u"/redirecting/"_s})
             m_site.setPage(home + u"notification/"_s, "<a href=\"/jobs/1\" target=\"_blank\">Заказ №1</a>");
@@ -266,9 +264,8 @@ private slots:
         QWebEnginePage* window = m_form->wb->popupWindows().constFirst()->page();
         const auto readWindow = [window](const QString& body) {
             std::optional<orvika::browser::StepOutcome> outcome;
-            orvika::browser::runPageStep(*window, body, {}, [&outcome](const orvika::browser::StepOutcome& result) {
-                outcome = result;
-            });
+            orvika::browser::runPageStep(*window, body, {},
+                                         [&outcome](const orvika::browser::StepOutcome& result) { outcome = result; });
             return QTest::qWaitFor([&outcome] { return outcome.has_value(); }, orvika::testing::kPageTimeoutMs)
                 ? outcome->value
                 : QVariant();

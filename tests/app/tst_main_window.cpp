@@ -1,31 +1,31 @@
-#include <browser/browser_pane.h>
+#include "gui_test_main.h"
+#include "message_box_watcher.h"
+#include "pane_waits.h"
 #include <app/core_dumps.h>
 #include <app/delay_field.h>
 #include <app/enter_presses_button.h>
-#include "gui_test_main.h"
-#include "message_box_watcher.h"
 #include <app/minimize_rule.h>
-#include <watcher/notification_watcher.h>
 #include <app/program_parts.h>
-#include "pane_waits.h"
-#include <signin/step_timer.h>
 #include <app/ta_form1.h>
 #include <app/tray_icon.h>
 #include <app/window_rules.h>
+#include <browser/browser_pane.h>
+#include <signin/step_timer.h>
+#include <watcher/notification_watcher.h>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QFontInfo>
-#include <QScreen>
-#include <QWindow>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
+#include <QWindow>
 
 #include <array>
 #include <climits>
@@ -54,7 +54,7 @@ QString shownText(const QWidget* widget)
 QColor textColour(const QWidget* widget)
 {
     return widget->palette().color(qobject_cast<const QPushButton*>(widget) ? QPalette::ButtonText
-                                                                           : QPalette::WindowText);
+                                                                            : QPalette::WindowText);
 }
 
 } // namespace
@@ -63,16 +63,15 @@ class MainWindowTest final : public QObject
 {
     Q_OBJECT
 
-    QWebEngineProfile m_profile; // off the record: nothing of the tests stays on disk
+    QWebEngineProfile m_profile;    // off the record: nothing of the tests stays on disk
     QTemporaryDir m_settingsFolder; // and no settings file in it
     std::unique_ptr<TaForm1> m_form;
 
     TaForm1* freshForm()
     {
         m_form.reset();
-        m_form = std::make_unique<TaForm1>(QUrl(u"http://127.0.0.1:9/"_s), &m_profile, [this] {
-            return m_settingsFolder.filePath(u"orvika.ini"_s).toStdString();
-        });
+        m_form = std::make_unique<TaForm1>(QUrl(u"http://127.0.0.1:9/"_s), &m_profile,
+                                           [this] { return m_settingsFolder.filePath(u"orvika.ini"_s).toStdString(); });
         return m_form.get();
     }
 
@@ -103,7 +102,8 @@ class MainWindowTest final : public QObject
         for (int i = 0; i < presses; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             // The pane hands the focus on to the engine's own widget, which may come a moment later.
-            [[maybe_unused]] const bool settled = QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 5000);
+            [[maybe_unused]] const bool settled = QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; },
+                                                                  5000);
             QWidget* focused = QApplication::focusWidget();
             while (focused && focused->objectName().isEmpty())
                 focused = focused->parentWidget(); // a spin box's or the pane's inner widget
@@ -241,9 +241,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(form));
 
         QCOMPARE(tabbingFrom(form->e_login, 10),
-                 QStringList({u"e_login"_s, u"e_passwd"_s, u"BitBtn1"_s, u"e_url"_s, u"Spinedit1"_s,
-                              u"SpinEdit2"_s, u"SpinEdit3"_s, u"chbx_auto"_s, u"chbx_watch"_s,
-                              u"SpinEdit_watch"_s, u"btn_site_permissions"_s}));
+                 QStringList({u"e_login"_s, u"e_passwd"_s, u"BitBtn1"_s, u"e_url"_s, u"Spinedit1"_s, u"SpinEdit2"_s,
+                              u"SpinEdit3"_s, u"chbx_auto"_s, u"chbx_watch"_s, u"SpinEdit_watch"_s,
+                              u"btn_site_permissions"_s}));
 
         form->PageControl1->setCurrentWidget(form->TabSheet1);
         // The engine's own widget, which takes the pane's focus, exists once a page is shown.
@@ -357,18 +357,18 @@ private slots:
         QTest::addColumn<QString>("errorBox");
         // The display is one screen from 0, 0, larger than the window; its title bar is 1253 × 30.
         QTest::newRow("largest left") << QByteArray("[form1]\r\nleft=2147483647\r\n") << QPoint(15, 47) << QString();
-        QTest::newRow("smallest left and top") << QByteArray("[form1]\r\nleft=-2147483648\r\ntop=-2147483648\r\n")
-                                               << QPoint(15, 47) << QString();
-        QTest::newRow("past what X11 can place") << QByteArray("[form1]\r\nleft=40000\r\ntop=100\r\n")
-                                                 << QPoint(15, 47) << QString();
-        QTest::newRow("title bar just left of the screen") << QByteArray("[form1]\r\nleft=-1253\r\n")
-                                                           << QPoint(15, 47) << QString();
-        QTest::newRow("one column of the title bar on the screen") << QByteArray("[form1]\r\nleft=-1252\r\n")
-                                                                   << QPoint(-1252, 47) << QString();
-        QTest::newRow("title bar just above the screen") << QByteArray("[form1]\r\ntop=-30\r\n")
-                                                         << QPoint(15, 47) << QString();
-        QTest::newRow("the title bar's lowest row on the screen") << QByteArray("[form1]\r\ntop=-29\r\n")
-                                                                  << QPoint(15, -29) << QString();
+        QTest::newRow("smallest left and top")
+            << QByteArray("[form1]\r\nleft=-2147483648\r\ntop=-2147483648\r\n") << QPoint(15, 47) << QString();
+        QTest::newRow("past what X11 can place")
+            << QByteArray("[form1]\r\nleft=40000\r\ntop=100\r\n") << QPoint(15, 47) << QString();
+        QTest::newRow("title bar just left of the screen")
+            << QByteArray("[form1]\r\nleft=-1253\r\n") << QPoint(15, 47) << QString();
+        QTest::newRow("one column of the title bar on the screen")
+            << QByteArray("[form1]\r\nleft=-1252\r\n") << QPoint(-1252, 47) << QString();
+        QTest::newRow("title bar just above the screen")
+            << QByteArray("[form1]\r\ntop=-30\r\n") << QPoint(15, 47) << QString();
+        QTest::newRow("the title bar's lowest row on the screen")
+            << QByteArray("[form1]\r\ntop=-29\r\n") << QPoint(15, -29) << QString();
         QTest::newRow("on the screen") << QByteArray("[form1]\r\nleft=300\r\ntop=200\r\n") << QPoint(300, 200)
                                        << QString();
         QTest::newRow("loading stopped by an error after the position")
@@ -485,15 +485,14 @@ private slots:
         QTest::newRow("a size and place that fit")
             << QByteArray("[form1]\r\nleft=40\r\ntop=30\r\nwidth=600\r\nheight=400\r\n") << QRect(40, 30, 600, 400)
             << false;
-        QTest::newRow("larger than any screen")
-            << QByteArray("[form1]\r\nwidth=100000\r\nheight=100000\r\n") << QRect(laidOut, QSize(100000, 100000))
-            << false;
+        QTest::newRow("larger than any screen") << QByteArray("[form1]\r\nwidth=100000\r\nheight=100000\r\n")
+                                                << QRect(laidOut, QSize(100000, 100000)) << false;
         QTest::newRow("on a monitor that is gone")
             << QByteArray("[form1]\r\nleft=-5000\r\ntop=-5000\r\nwidth=700\r\nheight=500\r\n")
             << QRect(laidOut, QSize(700, 500)) << false;
         QTest::newRow("hanging off the right and the bottom")
-            << QByteArray("[form1]\r\nleft=500\r\ntop=400\r\nwidth=700\r\nheight=500\r\n")
-            << QRect(500, 400, 700, 500) << false;
+            << QByteArray("[form1]\r\nleft=500\r\ntop=400\r\nwidth=700\r\nheight=500\r\n") << QRect(500, 400, 700, 500)
+            << false;
         QTest::newRow("maximized") << QByteArray("[form1]\r\nwidth=800\r\nheight=600\r\nmaximized=1\r\n")
                                    << QRect(laidOut, QSize(800, 600)) << true;
     }
@@ -518,7 +517,7 @@ private slots:
         // and the pane follows its size by the resize rule.
         QTRY_VERIFY2(form->screen()->availableGeometry().contains(form->frameGeometry()),
                      qPrintable(u"%1 outside %2"_s.arg(QDebug::toString(form->frameGeometry()),
-                                                        QDebug::toString(form->screen()->availableGeometry()))));
+                                                       QDebug::toString(form->screen()->availableGeometry()))));
         QTRY_COMPARE(form->wb->size(), orvika::app::paneSizeFor(form->frameGeometry().size(), 81));
         if (maximized) {
             // Restored, it has the saved size, fitted, frame included.
@@ -535,13 +534,14 @@ private slots:
         TaForm1* form = freshForm();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
-        QScreen* other = QGuiApplication::screens().at(form->screen() == QGuiApplication::screens().constFirst() ? 1 : 0);
+        QScreen* other = QGuiApplication::screens().at(form->screen() == QGuiApplication::screens().constFirst() ? 1
+                                                                                                                 : 0);
         const QRect area = other->availableGeometry();
         // Near the other screen's top left, so that it holds the window's centre.
         const QPoint position = area.topLeft() + QPoint(100, 50);
-        const QRect fitted = *orvika::app::fitIntoScreen(position, form->frameGeometry().size(),
-                                                         form->minimumSizeHint().grownBy(form->windowHandle()->frameMargins()),
-                                                         orvika::app::screenAreas());
+        const QRect fitted = *orvika::app::fitIntoScreen(
+            position, form->frameGeometry().size(),
+            form->minimumSizeHint().grownBy(form->windowHandle()->frameMargins()), orvika::app::screenAreas());
 
         form->move(position);
 

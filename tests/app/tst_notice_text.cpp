@@ -41,8 +41,7 @@ private slots:
         QTest::newRow("a text of exactly the limit is whole") << full << full << full;
         const QString cut = QString(kNoticeTextLimit - 1, u'я') + u'…';
         QTest::newRow("one code point over the limit ends in an ellipsis") << QString(full + u'я') << cut << cut;
-        QTest::newRow("a hundred thousand characters are cut the same way")
-            << QString(100000, u'я') << cut << cut;
+        QTest::newRow("a hundred thousand characters are cut the same way") << QString(100000, u'я') << cut << cut;
 
         const QString face = u"😀"_s;
         const QString faces = face.repeated(kNoticeTextLimit - 1) + u'…';

@@ -67,26 +67,14 @@ class NoticesMenuTest final : public QObject
     QMenu* trayMenu() const { return form().parts().tray()->menu(); }
     QMenu* windowMenu() const { return form().btn_notices->menu(); }
 
-    NotificationLink job(int number) const
-    {
-        return {m_site.url(u"/job/%1"_s.arg(number)), u"Заказ %1"_s.arg(number)};
-    }
+    NotificationLink job(int number) const { return {m_site.url(u"/job/%1"_s.arg(number)), u"Заказ %1"_s.arg(number)}; }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_site.start());
-    }
+    void initTestCase() { QVERIFY(m_site.start()); }
 
-    void init()
-    {
-        m_fixture = std::make_unique<FormFixture>(m_site);
-    }
+    void init() { m_fixture = std::make_unique<FormFixture>(m_site); }
 
-    void cleanup()
-    {
-        m_fixture.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void headerButtonAndTray_tellTheUnreadCount_data()
     {
@@ -134,17 +122,19 @@ private slots:
         received()->learn(newer);
         received()->markRead({job(6).address, job(1).address});
 
-        const QStringList newestTen{u"**Заказ 5**"_s,  u"Заказ 6"_s,       u"**Заказ 7**"_s, u"**Заказ 8**"_s,
-                                    u"**Заказ 9**"_s,  u"**Заказ 10**"_s,  u"**Заказ 11**"_s, u"**Заказ 12**"_s,
-                                    u"Заказ 1"_s,      u"**Заказ 2**"_s};
+        const QStringList newestTen{u"**Заказ 5**"_s, u"Заказ 6"_s,      u"**Заказ 7**"_s,  u"**Заказ 8**"_s,
+                                    u"**Заказ 9**"_s, u"**Заказ 10**"_s, u"**Заказ 11**"_s, u"**Заказ 12**"_s,
+                                    u"Заказ 1"_s,     u"**Заказ 2**"_s};
         QTRY_COMPARE(readMenu(windowMenu()), newestTen + QStringList({u"---"_s, u"Все уведомления"_s}));
         QCOMPARE(windowMenu(), form().parts().windowNotices()->menu());
         // The watcher is off: no check to ask for.
-        QTRY_COMPARE(readMenu(trayMenu()), newestTen + QStringList({u"---"_s, u"Все уведомления"_s,
-                                                                    u"(Проверить сейчас)"_s, u"---"_s, u"Выход"_s}));
+        QTRY_COMPARE(
+            readMenu(trayMenu()),
+            newestTen + QStringList({u"---"_s, u"Все уведомления"_s, u"(Проверить сейчас)"_s, u"---"_s, u"Выход"_s}));
         watcher()->configure(true, std::chrono::minutes(60));
-        QTRY_COMPARE(readMenu(trayMenu()), newestTen + QStringList({u"---"_s, u"Все уведомления"_s,
-                                                                    u"Проверить сейчас"_s, u"---"_s, u"Выход"_s}));
+        QTRY_COMPARE(readMenu(trayMenu()),
+                     newestTen
+                         + QStringList({u"---"_s, u"Все уведомления"_s, u"Проверить сейчас"_s, u"---"_s, u"Выход"_s}));
         watcher()->configure(false, std::chrono::minutes(60));
         QTRY_VERIFY(!entry(trayMenu(), u"Проверить сейчас"_s)->isEnabled());
     }
@@ -152,16 +142,18 @@ private slots:
     void menuEntry_isOtherPeoplesTextOnOneLine_andAnAmpersandShowsAsItself()
     {
         received()->learn({{m_site.url(u"/job/1"_s), u"Q&A:\nновый\u202e ответ"_s}, {m_site.url(u"/job/2"_s), {}}});
-        QTRY_COMPARE(readMenu(windowMenu()).mid(0, 2),
-                     (QStringList{u"**Q&&A: новый ответ**"_s, u"**%1**"_s.arg(m_site.url(u"/job/2"_s).toDisplayString())}));
+        QTRY_COMPARE(
+            readMenu(windowMenu()).mid(0, 2),
+            (QStringList{u"**Q&&A: новый ответ**"_s, u"**%1**"_s.arg(m_site.url(u"/job/2"_s).toDisplayString())}));
         QVERIFY(windowMenu()->actions().constFirst()->toolTip().startsWith(u"Q&A:\nновый ответ\n"_s));
     }
 
     void menuEntry_opensItsNotificationInThePane_withTheBrowserTabInFront_andAllNotificationsReadsTheRest()
     {
         m_site.setPage(u"/job/2"_s, "<title>Заказ 2</title>");
-        m_site.setPage(u"/notification/"_s, "<a href=\"/job/1\" target=\"_blank\">Заказ 1</a>"
-                                            "<a href=\"/job/2\" target=\"_blank\">Заказ 2</a>");
+        m_site.setPage(u"/notification/"_s,
+                       "<a href=\"/job/1\" target=\"_blank\">Заказ 1</a>"
+                       "<a href=\"/job/2\" target=\"_blank\">Заказ 2</a>");
         received()->learn({job(1), job(2), job(3)});
         QCOMPARE(form().PageControl1->currentWidget(), form().TabSheet2);
 

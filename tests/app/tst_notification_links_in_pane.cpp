@@ -56,9 +56,8 @@ class NotificationLinksInPaneTest final : public QObject
     // Waits until the pane has finished loading a page at this address.
     bool waitForPage(const QUrl& url)
     {
-        return QTest::qWaitFor(
-            [this, url] { return m_form->wb->isDocumentComplete() && m_form->wb->url() == url; },
-            orvika::testing::kPageTimeoutMs);
+        return QTest::qWaitFor([this, url] { return m_form->wb->isDocumentComplete() && m_form->wb->url() == url; },
+                               orvika::testing::kPageTimeoutMs);
     }
 
     void pageAction(QWebEnginePage::WebAction action, const QUrl& landsOn)
@@ -73,8 +72,9 @@ class NotificationLinksInPaneTest final : public QObject
     void clickLink(const QString& path)
     {
         const orvika::browser::StepOutcome clicked = orvika::testing::runStepAndWait(
-            *m_form->wb, u"const link = Array.from(dom.elements('a')).find(a => a.getAttribute('href') === args.path);"
-                         u"dom.click(link); return true;"_s,
+            *m_form->wb,
+            u"const link = Array.from(dom.elements('a')).find(a => a.getAttribute('href') === args.path);"
+            u"dom.click(link); return true;"_s,
             {{u"path"_s, path}});
         QVERIFY2(clicked.ok, qPrintable(clicked.error));
     }
@@ -196,7 +196,8 @@ private slots:
         history->goToItem(history->backItem());
         QVERIFY(waitForPage(notificationPage()));
         QVERIFY(orvika::testing::runStepAndWait(*m_form->wb, u"document.dispatchEvent(new Event('later'));"_s).ok);
-        QCOMPARE(m_fixture->read(u"return document.querySelector('a[href=\"/jobs/3\"]').target;"_s), QVariant(u"_blank"_s));
+        QCOMPARE(m_fixture->read(u"return document.querySelector('a[href=\"/jobs/3\"]').target;"_s),
+                 QVariant(u"_blank"_s));
         clickOpensInThePane(u"/jobs/3"_s);
     }
 
@@ -204,8 +205,7 @@ private slots:
     {
         QTest::addColumn<QUrl>("page");
         QTest::addColumn<QUrl>("opened");
-        QTest::newRow("another page of the site")
-            << m_site.url(u"/other/"_s) << m_site.url(u"/jobs/1"_s);
+        QTest::newRow("another page of the site") << m_site.url(u"/other/"_s) << m_site.url(u"/jobs/1"_s);
         QTest::newRow("a page below the notification page")
             << m_site.url(u"/notification/archive"_s) << m_site.url(u"/jobs/1"_s);
         QTest::newRow("the notification path of another origin")

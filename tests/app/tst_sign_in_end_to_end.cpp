@@ -1,13 +1,13 @@
-#include <signin/credentials.h>
 #include "form_fixture.h"
 #include "gui_test_main.h"
 #include "message_box_watcher.h"
 #include "process_memory.h"
-#include <watcher/notification_watcher.h>
-#include <app/program_parts.h>
 #include <app/elided_label.h>
+#include <app/program_parts.h>
+#include <signin/credentials.h>
 #include <signin/sign_in_lock.h>
 #include <signin/sign_in_status.h>
+#include <watcher/notification_watcher.h>
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -155,8 +155,8 @@ private slots:
         m_form->BitBtn2->click();
         waitForRewrite();
 
-        QCOMPARE(requestedPaths(), QStringList({u"GET /"_s, u"GET /login/"_s, u"POST /signin"_s,
-                                                u"GET /notification/"_s}));
+        QCOMPARE(requestedPaths(),
+                 QStringList({u"GET /"_s, u"GET /login/"_s, u"POST /signin"_s, u"GET /notification/"_s}));
         const QUrlQuery posted = m_site.requestsFor(u"/signin"_s).constFirst().form();
         QCOMPARE(posted.queryItemValue(u"login"_s, QUrl::FullyDecoded), u"bob"_s);
         QCOMPARE(posted.queryItemValue(u"passwd"_s, QUrl::FullyDecoded), u"s3cret пароль"_s);
@@ -165,8 +165,8 @@ private slots:
         QCOMPARE(m_fixture->read(u"return Array.from(document.links, a => a.outerHTML);"_s).toStringList(),
                  QStringList({u"<a href=\"/job/1\" target=\"_self\">Заказ №1</a>"_s, u"<a href=\"/help\">help</a>"_s,
                               u"<a href=\"/job/2\" target=\"_self\">日本語 ✓</a>"_s}));
-        for (auto* timer : {m_form->Timer_vhod, m_form->Timer_login, m_form->Timer_login2, m_form->Timer_work1,
-                            m_form->Timer_patch})
+        for (auto* timer :
+             {m_form->Timer_vhod, m_form->Timer_login, m_form->Timer_login2, m_form->Timer_work1, m_form->Timer_patch})
             QVERIFY2(!timer->isArmed(), qPrintable(timer->objectName()));
     }
 
@@ -188,9 +188,9 @@ private slots:
         const QString signedIn = texts.at(4);
         QVERIFY2(QRegularExpression(u"^Вход выполнен: bob, \\d\\d:\\d\\d$"_s).match(signedIn).hasMatch(),
                  qPrintable(signedIn));
-        QCOMPARE(texts, QStringList({u"Вход: открываю сайт…"_s, u"Вход: нажимаю «Вход»…"_s,
-                                     u"Вход: ввожу логин и пароль…"_s, u"Вход: отправляю форму…"_s, signedIn,
-                                     u"Открываю уведомления…"_s, signedIn}));
+        QCOMPARE(texts,
+                 QStringList({u"Вход: открываю сайт…"_s, u"Вход: нажимаю «Вход»…"_s, u"Вход: ввожу логин и пароль…"_s,
+                              u"Вход: отправляю форму…"_s, signedIn, u"Открываю уведомления…"_s, signedIn}));
         QCOMPARE(m_form->lbl_status->fullText(), signedIn);
         QCOMPARE(statusColour(), m_form->grp1->palette().color(QPalette::WindowText));
         QVERIFY(statusColour() != kMaroon);
@@ -207,8 +207,8 @@ private slots:
                                   u"Вход не удался: сайт снова показывает форму входа"_s,
                                   orvika::testing::kPageTimeoutMs);
         QCOMPARE(statusColour(), kMaroon);
-        for (auto* timer : {m_form->Timer_vhod, m_form->Timer_login, m_form->Timer_login2, m_form->Timer_work1,
-                            m_form->Timer_patch})
+        for (auto* timer :
+             {m_form->Timer_vhod, m_form->Timer_login, m_form->Timer_login2, m_form->Timer_work1, m_form->Timer_patch})
             QVERIFY2(!timer->isArmed(), qPrintable(timer->objectName()));
         QCOMPARE(requestedPaths(), QStringList({u"GET /refusing-home/"_s, u"GET /refusing/"_s, u"POST /refuse"_s}));
         QCOMPARE(m_form->wb->url(), m_site.url(u"/refuse"_s));
@@ -337,9 +337,8 @@ private slots:
 
         // Nor does the foreign page's renderer hold the password anywhere; once the site's
         // own page has it, the same search finds it there.
-        const std::optional<bool> foreignHolds =
-            orvika::testing::processMemoryHolds(m_form->wb->page()->renderProcessPid(),
-                                                orvika::testing::inMemoryForms(kPassword));
+        const std::optional<bool> foreignHolds = orvika::testing::processMemoryHolds(
+            m_form->wb->page()->renderProcessPid(), orvika::testing::inMemoryForms(kPassword));
         if (!foreignHolds)
             QSKIP("the renderer's memory cannot be read here");
         QVERIFY(!*foreignHolds);
@@ -411,7 +410,7 @@ private slots:
 
     void openSite_opensOnlyHttpAndHttpsAddresses_data()
     {
-        QTest::addColumn<QString>("text"); // %1 is the site's port
+        QTest::addColumn<QString>("text");      // %1 is the site's port
         QTest::addColumn<QString>("requested"); // empty: the error box names the text
         QTest::newRow("with its scheme") << u"http://127.0.0.1:%1/plain/"_s << u"/plain/"_s;
         QTest::newRow("without a scheme") << u"127.0.0.1:%1/plain/"_s << u"/plain/"_s;

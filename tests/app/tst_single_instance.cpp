@@ -39,10 +39,7 @@ class SingleInstanceTest final : public QObject
 
     QTemporaryDir m_folder;
 
-    std::filesystem::path pathOf(const QString& relative) const
-    {
-        return m_folder.filePath(relative).toStdString();
-    }
+    std::filesystem::path pathOf(const QString& relative) const { return m_folder.filePath(relative).toStdString(); }
 
     // A copy of the sample program in a folder of its own, where it keeps its settings file
     // beside itself, as a portable copy does.

@@ -1,5 +1,5 @@
-#include <app/site_isolation.h>
 #include "local_test_site.h"
+#include <app/site_isolation.h>
 
 #include <QApplication>
 #include <QDir>

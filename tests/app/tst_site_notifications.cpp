@@ -1,13 +1,13 @@
-#include <app/desktop_notifications.h>
 #include "form_fixture.h"
 #include "gui_test_main.h"
-#include <watcher/notification_check.h>
-#include <watcher/notification_watcher.h>
-#include <app/program_parts.h>
 #include "local_test_site.h"
 #include "notification_recorder.h"
-#include <browser/permission_policy.h>
+#include <app/desktop_notifications.h>
 #include <app/permission_question.h>
+#include <app/program_parts.h>
+#include <browser/permission_policy.h>
+#include <watcher/notification_check.h>
+#include <watcher/notification_watcher.h>
 
 #include <QJsonArray>
 #include <QMessageBox>
@@ -130,8 +130,8 @@ private slots:
             QTest::addRow("a hundred thousand characters reach the service as 200, %s service", service)
                 << markup << QString(100000, u'я') << QString(100000, u'я') << cut << cut;
             QTest::addRow("control characters and direction overrides are gone, line feeds stay, %s service", service)
-                << markup << u"счёт\u202Egpj.exe\x1b[0m"_s << u"строка 1\r\nстрока 2\x07\u2066"_s
-                << u"счётgpj.exe[0m"_s << u"строка 1\nстрока 2"_s;
+                << markup << u"счёт\u202Egpj.exe\x1b[0m"_s << u"строка 1\r\nстрока 2\x07\u2066"_s << u"счётgpj.exe[0m"_s
+                << u"строка 1\nстрока 2"_s;
         }
     }
 
@@ -164,11 +164,11 @@ private slots:
                     QTest::mouseClick(button, Qt::LeftButton);
             }
         }) << PermissionAnswer::Refuse;
-        QTest::newRow("Esc is not now")
-            << BoxAnswerer::Answer([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); })
-            << PermissionAnswer::NotNow;
-        QTest::newRow("closing the box is not now") << BoxAnswerer::Answer([](QMessageBox* box) { box->close(); })
-                                                    << PermissionAnswer::NotNow;
+        QTest::newRow("Esc is not now") << BoxAnswerer::Answer([](QMessageBox* box) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        }) << PermissionAnswer::NotNow;
+        QTest::newRow("closing the box is not now")
+            << BoxAnswerer::Answer([](QMessageBox* box) { box->close(); }) << PermissionAnswer::NotNow;
     }
 
     void permissionQuestion_namesTheOriginAndWhat_andTellsTheAnswer()
@@ -188,8 +188,9 @@ private slots:
     // "Not now" is no answer to remember: the same page asks again once it is loaded again.
     void permissionQuestion_answeredByEsc_isAskedAgainAfterAReload()
     {
-        m_site.setPage(u"/ask"_s, "<script>Notification.requestPermission().then(answer => {"
-                                  "  document.title = answer + ' ' + performance.now(); });</script>");
+        m_site.setPage(u"/ask"_s,
+                       "<script>Notification.requestPermission().then(answer => {"
+                       "  document.title = answer + ' ' + performance.now(); });</script>");
         FormFixture fixture(m_site);
         TaForm1& form = *fixture.form;
         form.show();

@@ -1,6 +1,6 @@
+#include "gui_test_main.h"
 #include <app/site_permissions_dialog.h>
 #include <browser/zoom_and_permission_store.h>
-#include "gui_test_main.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -56,11 +56,12 @@ private slots:
         QCOMPARE(dialog.windowTitle(), u"Разрешения сайта"_s);
         const auto* table = dialog.findChild<QTableWidget*>();
         QVERIFY(table && table->isVisible());
-        QCOMPARE(rows(*table), (QList<QStringList>{
-                                   {kOther, u"камера"_s, u"запрещено"_s},
-                                   {kSite, u"показывать уведомления"_s, u"разрешено"_s},
-                                   {u"orvika.example"_s, u"масштаб"_s, u"110 %"_s},
-                               }));
+        QCOMPARE(rows(*table),
+                 (QList<QStringList>{
+                     {kOther, u"камера"_s, u"запрещено"_s},
+                     {kSite, u"показывать уведомления"_s, u"разрешено"_s},
+                     {u"orvika.example"_s, u"масштаб"_s, u"110 %"_s},
+                 }));
         for (int row = 0; row < table->rowCount(); ++row) {
             const auto* forget = qobject_cast<QPushButton*>(table->cellWidget(row, 3));
             QVERIFY(forget && forget->text() == u"Забыть"_s);

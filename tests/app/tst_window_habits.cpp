@@ -76,10 +76,7 @@ class WindowHabitsTest final : public QObject
         return QTest::qWaitForWindowActive(form) ? form : nullptr;
     }
 
-    static bool signInStarted(const TaForm1& form)
-    {
-        return form.Timer_vhod->isArmed() || form.BitBtn4->isEnabled();
-    }
+    static bool signInStarted(const TaForm1& form) { return form.Timer_vhod->isArmed() || form.BitBtn4->isEnabled(); }
 
 private slots:
     void initTestCase()
@@ -136,12 +133,12 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("opened"); // empty: nothing opens
         QTest::addColumn<QString>("errorBox");
-        QTest::newRow("a page of the site") << u"http://127.0.0.1:%1/jobs/"_s << int(Qt::Key_Return) << u"/jobs/"_s
-                                            << QString();
+        QTest::newRow("a page of the site")
+            << u"http://127.0.0.1:%1/jobs/"_s << int(Qt::Key_Return) << u"/jobs/"_s << QString();
         QTest::newRow("keypad Enter") << u"http://127.0.0.1:%1/jobs/"_s << int(Qt::Key_Enter) << u"/jobs/"_s
                                       << QString();
-        QTest::newRow("no scheme: the home address's") << u"127.0.0.1:%1/jobs/"_s << int(Qt::Key_Return)
-                                                       << u"/jobs/"_s << QString();
+        QTest::newRow("no scheme: the home address's")
+            << u"127.0.0.1:%1/jobs/"_s << int(Qt::Key_Return) << u"/jobs/"_s << QString();
         QTest::newRow("no web page") << u"javascript:document.title='%1'"_s << int(Qt::Key_Return) << QString()
                                      << u"'javascript:document.title='%1'' is not a web address."_s;
     }
@@ -201,32 +198,44 @@ private slots:
         const Edit login = [](TaForm1& form) { form.e_login->setText(u"alice"_s); };
         row("nothing changed", {}, nothing, {}, false, true);
         row("nothing changed since loading", loaded, nothing, {}, false, true);
-        row("nothing changed since loading ended by an error", "[login]\r\nlogin=bob\r\n[timers]\r\n1=abc\r\n",
-            nothing, {}, false, true);
-        row("the window moved and resized", loaded, [](TaForm1& form) { form.setGeometry(100, 120, 900, 700); }, {},
+        row("nothing changed since loading ended by an error", "[login]\r\nlogin=bob\r\n[timers]\r\n1=abc\r\n", nothing,
+            {}, false, true);
+        row(
+            "the window moved and resized", loaded, [](TaForm1& form) { form.setGeometry(100, 120, 900, 700); }, {},
             false, true);
-        row("changed and changed back", loaded, [](TaForm1& form) {
-            form.e_passwd->setText(u"other"_s);
-            form.SpinEdit2->setValue(999);
-            form.e_passwd->setText(u"hunter2"_s);
-            form.SpinEdit2->setValue(600);
-        }, {}, false, true);
-        row("changed, then saved", loaded, [](TaForm1& form) {
-            form.chbx_watch->setChecked(false);
-            form.BitBtn1->click();
-        }, {}, false, true, "[watch]\r\non=0\r\n");
+        row(
+            "changed and changed back", loaded,
+            [](TaForm1& form) {
+                form.e_passwd->setText(u"other"_s);
+                form.SpinEdit2->setValue(999);
+                form.e_passwd->setText(u"hunter2"_s);
+                form.SpinEdit2->setValue(600);
+            },
+            {}, false, true);
+        row(
+            "changed, then saved", loaded,
+            [](TaForm1& form) {
+                form.chbx_watch->setChecked(false);
+                form.BitBtn1->click();
+            },
+            {}, false, true, "[watch]\r\non=0\r\n");
         row("login changed, Отмена", loaded, login, u"Отмена"_s, true, false);
         row("login changed, the box closed without an answer", loaded, login, {}, true, false);
-        row("password changed, Не сохранять", loaded, [](TaForm1& form) { form.e_passwd->setText(u"x"_s); },
+        row(
+            "password changed, Не сохранять", loaded, [](TaForm1& form) { form.e_passwd->setText(u"x"_s); },
             u"Не сохранять"_s, true, true);
         row("login changed, Сохранить", loaded, login, u"Сохранить"_s, true, true, "login=alice\r\n");
-        row("URL changed, Сохранить", {}, [](TaForm1& form) { form.e_url->setText(u"https://other.example/"_s); },
+        row(
+            "URL changed, Сохранить", {}, [](TaForm1& form) { form.e_url->setText(u"https://other.example/"_s); },
             u"Сохранить"_s, true, true, "url=https://other.example/\r\n");
-        row("delay changed, Сохранить", loaded, [](TaForm1& form) { form.SpinEdit3->setValue(800); },
-            u"Сохранить"_s, true, true, "3=800\r\n");
-        row("automatic sign-in ticked, Сохранить", {}, [](TaForm1& form) { form.chbx_auto->setChecked(true); },
+        row(
+            "delay changed, Сохранить", loaded, [](TaForm1& form) { form.SpinEdit3->setValue(800); }, u"Сохранить"_s,
+            true, true, "3=800\r\n");
+        row(
+            "automatic sign-in ticked, Сохранить", {}, [](TaForm1& form) { form.chbx_auto->setChecked(true); },
             u"Сохранить"_s, true, true, "auto=1\r\n");
-        row("watcher's minutes changed, Не сохранять", loaded, [](TaForm1& form) { form.SpinEdit_watch->setValue(3); },
+        row(
+            "watcher's minutes changed, Не сохранять", loaded, [](TaForm1& form) { form.SpinEdit_watch->setValue(3); },
             u"Не сохранять"_s, true, true);
     }
 
@@ -280,8 +289,10 @@ private slots:
 
         QVERIFY(!form->close());
 
-        QCOMPARE(boxes.texts(), QStringList({kCloseQuestion, u"В поле «логин» есть знаки, которых нет в кодировке "
-                                                             "файла настроек (windows-1251). Ничего не записано."_s}));
+        QCOMPARE(boxes.texts(),
+                 QStringList({kCloseQuestion,
+                              u"В поле «логин» есть знаки, которых нет в кодировке "
+                              "файла настроек (windows-1251). Ничего не записано."_s}));
         QCOMPARE(boxes.boxes.at(1).icon, QMessageBox::Critical);
         QVERIFY(form->isVisible());
         QCOMPARE(readIni(), QByteArray("[login]\r\nlogin=bob\r\n"));

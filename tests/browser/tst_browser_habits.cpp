@@ -1,7 +1,7 @@
-#include <browser/address_line.h>
-#include <browser/certificate_error_page.h>
 #include "browser_fixture.h"
 #include "gui_test_main.h"
+#include <browser/address_line.h>
+#include <browser/certificate_error_page.h>
 #include <browser/load_error_page.h>
 #include <browser/popup_window.h>
 #include <browser/profile_json_file.h>
@@ -13,8 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrinter>
 #include <QMetaEnum>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSslKey>
@@ -87,8 +87,9 @@ class BrowserHabitsTest final : public QObject
     // A page that asks for permission to show notifications and shows the answer as its title.
     void setAskingPage(const QString& path)
     {
-        m_site.setPage(path, "<script>Notification.requestPermission().then(answer => document.title = answer);"
-                             "</script><p>asks</p>");
+        m_site.setPage(path,
+                       "<script>Notification.requestPermission().then(answer => document.title = answer);"
+                       "</script><p>asks</p>");
     }
 
 private slots:
@@ -207,8 +208,8 @@ private slots:
             QWidget* page = browser.pageWidget();
             if (wheel) {
                 const QPointF at(50, 50);
-                QWheelEvent notch(at, page->mapToGlobal(at), {}, {0, QWheelEvent::DefaultDeltasPerStep},
-                                  Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+                QWheelEvent notch(at, page->mapToGlobal(at), {}, {0, QWheelEvent::DefaultDeltasPerStep}, Qt::NoButton,
+                                  Qt::ControlModifier, Qt::NoScrollPhase, false);
                 QApplication::sendEvent(page, &notch);
             } else {
                 QTest::keyClick(page, Qt::Key_Plus, Qt::ControlModifier);
@@ -309,8 +310,9 @@ private slots:
     void openInBrowser_handsTheLinkOrThePageToTheDesktopsBrowser()
     {
         QFETCH(bool, onTheLink);
-        m_site.setPage(u"/menu"_s, "<a href=\"/job/7?from=menu\" style=\"position: absolute; left: 20px; top: 20px;"
-                                   " width: 200px; height: 40px; display: block\">Заказ №7</a>");
+        m_site.setPage(u"/menu"_s,
+                       "<a href=\"/job/7?from=menu\" style=\"position: absolute; left: 20px; top: 20px;"
+                       " width: 200px; height: 40px; display: block\">Заказ №7</a>");
         Browser browser(m_site);
         QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/menu"_s)));
         QVERIFY(browser.focusPage());
@@ -537,8 +539,8 @@ private slots:
                              "document.execCommand('insertText', false, args.text); "
                              "const box = field.getBoundingClientRect(); return [box.left + 8, box.top + 10];"_s;
         const auto typeInto = [&](const QString& id, const QString& text) {
-            const orvika::browser::StepOutcome outcome =
-                runStepAndWait(*browser.pane, type, {{u"id"_s, id}, {u"text"_s, text}});
+            const orvika::browser::StepOutcome outcome = runStepAndWait(*browser.pane, type,
+                                                                        {{u"id"_s, id}, {u"text"_s, text}});
             const QVariantList at = outcome.value.toList();
             return at.size() == 2 ? QPoint(at.at(0).toInt(), at.at(1).toInt()) : QPoint();
         };
@@ -635,8 +637,9 @@ private slots:
         // string, never to one on the stack.
         const auto latest = std::make_shared<QString>();
         const auto readShown = [view, latest] {
-            view->page()->runJavaScript(u"(p => p ? p.textContent : '')(document.getElementById('certificate-error'))"_s,
-                                        [latest](const QVariant& text) { *latest = text.toString(); });
+            view->page()->runJavaScript(
+                u"(p => p ? p.textContent : '')(document.getElementById('certificate-error'))"_s,
+                [latest](const QVariant& text) { *latest = text.toString(); });
             return !latest->isEmpty();
         };
         QTRY_VERIFY_WITH_TIMEOUT(readShown(), kPageTimeoutMs);
@@ -658,12 +661,12 @@ private slots:
         QTest::addColumn<QString>("address"); // %1 is a port where nothing listens
         QTest::addColumn<QString>("reason");
         QTest::addColumn<bool>("separateWindow");
-        QTest::newRow("a closed port, in the pane") << u"http://127.0.0.1:%1/account/"_s << u"соединение отклонено"_s
-                                                   << false;
+        QTest::newRow("a closed port, in the pane")
+            << u"http://127.0.0.1:%1/account/"_s << u"соединение отклонено"_s << false;
         QTest::newRow("a closed port, in a separate window")
             << u"http://127.0.0.1:%1/account/"_s << u"соединение отклонено"_s << true;
-        QTest::newRow("a host name that is nowhere") << u"http://orvika.invalid/account/"_s
-                                                     << u"имя сайта не найдено"_s << false;
+        QTest::newRow("a host name that is nowhere")
+            << u"http://orvika.invalid/account/"_s << u"имя сайта не найдено"_s << false;
     }
 
     void unreachableSitePage_showsOurPageThatSaysWhy_andRetries()

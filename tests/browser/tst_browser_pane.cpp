@@ -1,8 +1,8 @@
-#include <browser/browser_engine.h>
-#include <browser/browser_pane.h>
 #include "gui_test_main.h"
 #include "local_test_site.h"
 #include "pane_waits.h"
+#include <browser/browser_engine.h>
+#include <browser/browser_pane.h>
 #include <browser/popup_window.h>
 
 #include <QBuffer>
@@ -152,7 +152,8 @@ private slots:
             const count = inputs.length;
             const ids = [];
             for (let i = 0; i < count; ++i) ids.push(dom.id(dom.item(inputs, i)));
-            return ids;)"_s, {{u"tag"_s, u"input"_s}});
+            return ids;)"_s,
+                                            {{u"tag"_s, u"input"_s}});
         QVERIFY2(outcome.ok, qPrintable(outcome.error));
         QCOMPARE(outcome.value.toStringList(), QStringList({u"a"_s, u"b"_s, u"c"_s}));
     }
@@ -187,7 +188,8 @@ private slots:
         const auto typed = runStepAndWait(*m_pane, uR"(
             const input = dom.item(dom.elements('input'), 0);
             dom.focus(input);
-            dom.typeValue(input, args.text);)"_s, {{u"text"_s, u"Иван \"O'Neil\" </script>"_s}});
+            dom.typeValue(input, args.text);)"_s,
+                                          {{u"text"_s, u"Иван \"O'Neil\" </script>"_s}});
         QVERIFY2(typed.ok, qPrintable(typed.error));
         QTRY_COMPARE(m_pane->title(), u"typed Иван \"O'Neil\" </script>"_s);
 
@@ -299,7 +301,9 @@ private slots:
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         QSignalSpy entered(m_pane, &BrowserPane::entered);
-        const auto paneHasFocus = [this] { return m_pane->hasFocus() || m_pane->isAncestorOf(QApplication::focusWidget()); };
+        const auto paneHasFocus = [this] {
+            return m_pane->hasFocus() || m_pane->isAncestorOf(QApplication::focusWidget());
+        };
 
         m_button->setFocus(Qt::TabFocusReason);
         QCOMPARE(entered.size(), 0);

@@ -1,7 +1,7 @@
-#include <browser/address_field.h>
-#include <browser/address_line.h>
 #include "browser_fixture.h"
 #include "gui_test_main.h"
+#include <browser/address_field.h>
+#include <browser/address_line.h>
 #include <browser/popup_window.h>
 
 #include <QLineEdit>
@@ -24,8 +24,7 @@ using orvika::testing::runStepAndWait;
 namespace {
 
 // Where the focus is when a key is pressed.
-enum class Place
-{
+enum class Place {
     Button,
     Page,
     FindBox,
@@ -55,8 +54,8 @@ private slots:
         const auto row = [](Place place, const char* keys, const char* effect) {
             static const char* const where[] = {"on a button", "in the page", "in the find box",
                                                 "in a separate window"};
-            QTest::addRow("%s, %s", where[int(place)], keys) << int(place) << QString::fromLatin1(keys)
-                                                            << QString::fromLatin1(effect);
+            QTest::addRow("%s, %s", where[int(place)], keys)
+                << int(place) << QString::fromLatin1(keys) << QString::fromLatin1(effect);
         };
         row(Place::Button, "F5", "reload");
         row(Place::Button, "alt+Left", "back");

@@ -1,10 +1,10 @@
-#include <signin/credentials.h>
 #include "form_fixture.h"
 #include "gui_test_main.h"
 #include "message_box_watcher.h"
-#include <secrets/secret_text.h>
-#include <watcher/notification_watcher.h>
 #include <app/program_parts.h>
+#include <secrets/secret_text.h>
+#include <signin/credentials.h>
+#include <watcher/notification_watcher.h>
 
 #include <QCheckBox>
 #include <QFile>
@@ -29,24 +29,23 @@ const QString kHome = u"http://127.0.0.1:9/"_s;
 QString optionsState(const TaForm1& form)
 {
     return u"pos=%1,%2 size=%3x%4 max=%5 login=[%6] passwd=[%7] url=%8 delays=%9/%10,%11/%12,%13/%14 auto=%15 "
-           "started=%16 cur=[%17][%18] watch=%19/%20"_s
-        .arg(form.x())
-        .arg(form.y())
-        .arg(form.frameGeometry().width())
-        .arg(form.frameGeometry().height())
-        .arg(form.isMaximized())
-        .arg(form.e_login->text(), form.e_passwd->text(), form.e_url->text())
-        .arg(form.Spinedit1->text())
-        .arg(form.Timer_vhod->interval())
-        .arg(form.SpinEdit2->text())
-        .arg(form.Timer_login->interval())
-        .arg(form.SpinEdit3->text())
-        .arg(form.Timer_login2->interval())
-        .arg(form.chbx_auto->isChecked())
-        .arg(form.BitBtn4->isEnabled() && form.Timer_vhod->isArmed())
-        .arg(form.parts().credentials().cur_login, form.parts().credentials().cur_passwd)
-        .arg(form.chbx_watch->isChecked())
-        .arg(form.SpinEdit_watch->text());
+           "started=%16 cur=[%17][%18] watch=%19/%20"_s.arg(form.x())
+               .arg(form.y())
+               .arg(form.frameGeometry().width())
+               .arg(form.frameGeometry().height())
+               .arg(form.isMaximized())
+               .arg(form.e_login->text(), form.e_passwd->text(), form.e_url->text())
+               .arg(form.Spinedit1->text())
+               .arg(form.Timer_vhod->interval())
+               .arg(form.SpinEdit2->text())
+               .arg(form.Timer_login->interval())
+               .arg(form.SpinEdit3->text())
+               .arg(form.Timer_login2->interval())
+               .arg(form.chbx_auto->isChecked())
+               .arg(form.BitBtn4->isEnabled() && form.Timer_vhod->isArmed())
+               .arg(form.parts().credentials().cur_login, form.parts().credentials().cur_passwd)
+               .arg(form.chbx_watch->isChecked())
+               .arg(form.SpinEdit_watch->text());
 }
 
 // The display is one screen of at least 1280 × 1000, on which the laid-out window and the
@@ -91,8 +90,7 @@ class OptionsFileTest final : public QObject
     TaForm1* openWindow(const QString& home = kHome)
     {
         m_form.reset();
-        m_form = std::make_unique<TaForm1>(QUrl(home), &m_profile,
-                                           [this] { return iniPath().toStdString(); });
+        m_form = std::make_unique<TaForm1>(QUrl(home), &m_profile, [this] { return iniPath().toStdString(); });
         return m_form.get();
     }
 
@@ -130,35 +128,31 @@ private slots:
         // A file without the delays reads them as "0", which the fields raise to their minimum.
         const char* lowest = "delays=100/100,100/100,100/100;";
         QTest::newRow("no file") << QByteArray() << kDesignState << QString();
-        QTest::newRow("only the switch on")
-            << QByteArray("[work]\r\nauto=1\r\n") << state("delays=100/100,100/100,100/100;auto=1;started=1")
-            << QString();
+        QTest::newRow("only the switch on") << QByteArray("[work]\r\nauto=1\r\n")
+                                            << state("delays=100/100,100/100,100/100;auto=1;started=1") << QString();
         QTest::newRow("left not a number") << QByteArray("[form1]\r\nleft=abc\r\ntop=100\r\n[login]\r\nlogin=bob\r\n")
                                            << kDesignState << u"'abc' is not a valid integer value."_s;
         QTest::newRow("left applied, then top not a number")
             << QByteArray("[form1]\r\nleft=20\r\ntop=x\r\n[work]\r\nauto=1\r\n") << state("pos=20,47")
             << u"'x' is not a valid integer value."_s;
         QTest::newRow("position as read, hexadecimal")
-            << QByteArray("[form1]\r\nleft=$10\r\ntop=$40\r\n") << state(QByteArray(lowest) + "pos=16,64")
-            << QString();
+            << QByteArray("[form1]\r\nleft=$10\r\ntop=$40\r\n") << state(QByteArray(lowest) + "pos=16,64") << QString();
         QTest::newRow("a negative position, then moved into the screen")
-            << QByteArray("[form1]\r\nleft=-20\r\ntop=-10\r\n") << state(QByteArray(lowest) + "pos=0,0")
-            << QString();
+            << QByteArray("[form1]\r\nleft=-20\r\ntop=-10\r\n") << state(QByteArray(lowest) + "pos=0,0") << QString();
         QTest::newRow("size and maximized state")
             << QByteArray("[form1]\r\nleft=20\r\ntop=30\r\nwidth=900\r\nheight=$200\r\nmaximized=1\r\n")
             << state(QByteArray(lowest) + "pos=20,30;size=900x512;max=1") << QString();
         QTest::newRow("an empty height keeps the laid-out one")
             << QByteArray("[form1]\r\nwidth=1000\r\nheight=\r\n") << state(QByteArray(lowest) + "size=1000x874")
             << QString();
-        QTest::newRow("maximized other than 1")
-            << QByteArray("[form1]\r\nmaximized=yes\r\n[work]\r\nauto=1\r\n")
-            << state(QByteArray(lowest) + "auto=1;started=1") << QString();
+        QTest::newRow("maximized other than 1") << QByteArray("[form1]\r\nmaximized=yes\r\n[work]\r\nauto=1\r\n")
+                                                << state(QByteArray(lowest) + "auto=1;started=1") << QString();
         QTest::newRow("width not a number stops the loading")
             << QByteArray("[form1]\r\nleft=20\r\nwidth=9OO\r\nheight=600\r\n[login]\r\nlogin=bob\r\n")
             << state("pos=20,47") << u"'9OO' is not a valid integer value."_s;
         QTest::newRow("width applied, then height not a number")
-            << QByteArray("[form1]\r\nwidth=1000\r\nheight=-\r\nmaximized=1\r\n")
-            << state("size=1000x874") << u"'-' is not a valid integer value."_s;
+            << QByteArray("[form1]\r\nwidth=1000\r\nheight=-\r\nmaximized=1\r\n") << state("size=1000x874")
+            << u"'-' is not a valid integer value."_s;
         QTest::newRow("delays clamped, an empty one skipped")
             << QByteArray("[timers]\r\n1=\r\n2=50\r\n3=200000\r\n") << state("delays=300/300,100/100,100000/100000")
             << QString();
@@ -167,9 +161,8 @@ private slots:
             << state("delays=500/500,300/300,300/300") << u"'-' is not a valid integer value."_s;
         QTest::newRow("switch 01") << QByteArray("[work]\r\nauto=01\r\n") << state(lowest) << QString();
         QTest::newRow("switch true") << QByteArray("[work]\r\nauto=true\r\n") << state(lowest) << QString();
-        QTest::newRow("switch 1 among blanks")
-            << QByteArray("[Work]\r\n  AUTO  =  1  \r\n") << state(QByteArray(lowest) + "auto=1;started=1")
-            << QString();
+        QTest::newRow("switch 1 among blanks") << QByteArray("[Work]\r\n  AUTO  =  1  \r\n")
+                                               << state(QByteArray(lowest) + "auto=1;started=1") << QString();
         QTest::newRow("credentials as written, plain password, Cyrillic login")
             << QByteArray("[login]\r\nlogin=\" \xC8\xE2\xE0\xED \"\r\npasswd=hunter2\r\n")
             << state(QByteArray(lowest) + "login=[ Иван ];passwd=[hunter2];cur=[ Иван ][hunter2]") << QString();
@@ -178,8 +171,8 @@ private slots:
                                      "url=https://site.example/|[timers]|1=500|2=600|3=700|[work]|auto=0|";
         const QByteArray wholeState = "pos=20,30;login=[bob];passwd=[hunter2];url=https://site.example/;"
                                       "delays=500/500,600/600,700/700;cur=[bob][hunter2]";
-        QTest::newRow("lines ending CR alone") << QByteArray(wholeFile).replace('|', "\r") << state(wholeState)
-                                               << QString();
+        QTest::newRow("lines ending CR alone")
+            << QByteArray(wholeFile).replace('|', "\r") << state(wholeState) << QString();
         QTest::newRow("lines ending CR CR LF, no CR in any value")
             << QByteArray(wholeFile).replace('|', "\r\r\n") << state(wholeState) << QString();
         QTest::newRow("a CR inside the url value ends it")
@@ -189,10 +182,10 @@ private slots:
             << QByteArray("[ login ] ; by hand\r\nlogin=bob\r\n[\tform1\r\nleft=20\r\n[work]x]\r\nauto=1\r\n")
             << state(QByteArray(lowest) + "pos=20,47;login=[bob];cur=[bob][];auto=1;started=1") << QString();
         QTest::newRow("vertical tabs around a key and its value")
-            << QByteArray("[login]\r\n\vlogin\v=\vbob\v\r\n")
-            << state(QByteArray(lowest) + "login=[bob];cur=[bob][]") << QString();
-        QTest::newRow("a NUL ends a number") << "[form1]\r\nleft=ab\0cd\r\n"_ba << kDesignState
-                                            << u"'ab' is not a valid integer value."_s;
+            << QByteArray("[login]\r\n\vlogin\v=\vbob\v\r\n") << state(QByteArray(lowest) + "login=[bob];cur=[bob][]")
+            << QString();
+        QTest::newRow("a NUL ends a number")
+            << "[form1]\r\nleft=ab\0cd\r\n"_ba << kDesignState << u"'ab' is not a valid integer value."_s;
         QTest::newRow("url with equals signs")
             << QByteArray("[url]\r\nurl=https://site.example/?a=1&b=2\r\n")
             << state(QByteArray(lowest) + "url=https://site.example/?a=1&b=2") << QString();
@@ -314,11 +307,12 @@ private slots:
         // watcher's section, new to this file, goes at its end.
         QCOMPARE(boxes.texts(), QStringList{u"Записано"_s});
         const QString end = QRegularExpression::escape(QString::fromLatin1(lineEnd));
-        const QRegularExpression layout(u"^\\[form1\\]<end>top=30\r\nleft=20\r\nwidth=1253\r\nheight=874\r\n"
-                                        "maximized=0\r\n\\[url\\]<end>"
-                                        "url=https://site\\.example/\r\n\\[login\\]<end>login=alice\r\n"
-                                        "passwd=v1:[A-Za-z0-9+/=]+\r\n\\[work\\]<end>auto=0\r\n\\[timers\\]<end>"
-                                        "1=500\r\n2=600\r\n3=700\r\n\\[watch\\]\r\non=0\r\nminutes=5\r\n$"_s.replace(u"<end>"_s, end));
+        const QRegularExpression layout(
+            u"^\\[form1\\]<end>top=30\r\nleft=20\r\nwidth=1253\r\nheight=874\r\n"
+            "maximized=0\r\n\\[url\\]<end>"
+            "url=https://site\\.example/\r\n\\[login\\]<end>login=alice\r\n"
+            "passwd=v1:[A-Za-z0-9+/=]+\r\n\\[work\\]<end>auto=0\r\n\\[timers\\]<end>"
+            "1=500\r\n2=600\r\n3=700\r\n\\[watch\\]\r\non=0\r\nminutes=5\r\n$"_s.replace(u"<end>"_s, end));
         const QByteArray after = readIni();
         QVERIFY2(layout.match(QString::fromLatin1(after)).hasMatch(), after.toPercentEncoding().constData());
         openWindow();
@@ -511,9 +505,9 @@ private slots:
         // The next start opens maximized, and its normal place is the saved one.
         form = openWindow();
         QVERIFY(form->isMaximized());
-        QCOMPARE(optionsState(*form).section(u' ', 0, 2),
-                 u"pos=%1,%2 size=%3x%4 max=1"_s.arg(normal.x()).arg(normal.y()).arg(normal.width())
-                     .arg(normal.height()));
+        QCOMPARE(
+            optionsState(*form).section(u' ', 0, 2),
+            u"pos=%1,%2 size=%3x%4 max=1"_s.arg(normal.x()).arg(normal.y()).arg(normal.width()).arg(normal.height()));
         boxes.boxes.clear();
         form->BitBtn1->click();
         QVERIFY2(readIni().startsWith(expected), readIni().constData()); // saved again as it was
@@ -549,8 +543,8 @@ private slots:
         const QByteArray before = utf16File(u"[login]\r\nlogin=bob\r\n"_s, QStringConverter::Utf16BE);
         writeIni(before);
         const QString message = u"Файл настроек %1 записан в кодировке UTF-16BE, которую программа не читает; "
-                                "он оставлен как есть. Сохраните его в кодировке windows-1251 или UTF-16LE."_s
-                                    .arg(QFileInfo(iniPath()).absoluteFilePath());
+                                "он оставлен как есть. Сохраните его в кодировке windows-1251 или UTF-16LE."_s.arg(
+                                    QFileInfo(iniPath()).absoluteFilePath());
         MessageBoxWatcher boxes;
         TaForm1* form = openWindow();
         QCOMPARE(boxes.texts(), QStringList{message});
@@ -572,8 +566,9 @@ private slots:
             <input id="passwd" name="passwd" type="password"><input type="submit" name="submit"></form>)");
         site.setPage(u"/signin"_s, "<p>ok</p>");
         site.setPage(u"/notification/"_s, "<a href=\"/job\" target=\"_blank\">job</a>");
-        writeIni("[url]\r\nurl=" + site.url().toEncoded() + "\r\n[login]\r\nlogin=bob\r\npasswd=hunter2\r\n"
-                 "[work]\r\nauto=1\r\n[timers]\r\n1=300\r\n2=300\r\n3=300\r\n");
+        writeIni("[url]\r\nurl=" + site.url().toEncoded()
+                 + "\r\n[login]\r\nlogin=bob\r\npasswd=hunter2\r\n"
+                   "[work]\r\nauto=1\r\n[timers]\r\n1=300\r\n2=300\r\n3=300\r\n");
 
         TaForm1* form = openWindow(site.url().toString());
         QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet1); // the run shows itself

@@ -65,24 +65,39 @@ private slots:
         QTest::addColumn<Edit>("edit");
         QTest::addColumn<bool>("changed");
         const auto row = [](const char* name, Edit edit, bool changed) { QTest::newRow(name) << edit << changed; };
-        row("nothing", [](OptionFields&) {}, false);
-        row("url", [](OptionFields& f) { f.url.setText(u"https://other.example/"_s); }, true);
-        row("login", [](OptionFields& f) { f.login.setText(u"alice"_s); }, true);
-        row("login with a blank only", [](OptionFields& f) { f.login.setText(u"bob "_s); }, true);
-        row("password", [](OptionFields& f) { f.password.setText(u"secreT"_s); }, true);
-        row("automatic sign-in", [](OptionFields& f) { f.automatic.setChecked(true); }, true);
-        row("first delay", [](OptionFields& f) { f.delays[0].setValue(301); }, true);
-        row("second delay", [](OptionFields& f) { f.delays[1].setValue(100); }, true);
-        row("third delay", [](OptionFields& f) { f.delays[2].setValue(100000); }, true);
-        row("watcher", [](OptionFields& f) { f.watch.setChecked(true); }, true);
-        row("watcher's minutes", [](OptionFields& f) { f.minutes.setValue(6); }, true);
-        row("typed and typed back", [](OptionFields& f) {
-            f.password.setText(u"other"_s);
-            f.delays[1].setValue(999);
-            f.password.setText(u"secret"_s);
-            f.delays[1].setValue(300);
-        }, false);
-        row("window moved and resized", [](OptionFields& f) { f.window.setGeometry(200, 100, 640, 480); }, false);
+        row(
+            "nothing", [](OptionFields&) {}, false);
+        row(
+            "url", [](OptionFields& f) { f.url.setText(u"https://other.example/"_s); }, true);
+        row(
+            "login", [](OptionFields& f) { f.login.setText(u"alice"_s); }, true);
+        row(
+            "login with a blank only", [](OptionFields& f) { f.login.setText(u"bob "_s); }, true);
+        row(
+            "password", [](OptionFields& f) { f.password.setText(u"secreT"_s); }, true);
+        row(
+            "automatic sign-in", [](OptionFields& f) { f.automatic.setChecked(true); }, true);
+        row(
+            "first delay", [](OptionFields& f) { f.delays[0].setValue(301); }, true);
+        row(
+            "second delay", [](OptionFields& f) { f.delays[1].setValue(100); }, true);
+        row(
+            "third delay", [](OptionFields& f) { f.delays[2].setValue(100000); }, true);
+        row(
+            "watcher", [](OptionFields& f) { f.watch.setChecked(true); }, true);
+        row(
+            "watcher's minutes", [](OptionFields& f) { f.minutes.setValue(6); }, true);
+        row(
+            "typed and typed back",
+            [](OptionFields& f) {
+                f.password.setText(u"other"_s);
+                f.delays[1].setValue(999);
+                f.password.setText(u"secret"_s);
+                f.delays[1].setValue(300);
+            },
+            false);
+        row(
+            "window moved and resized", [](OptionFields& f) { f.window.setGeometry(200, 100, 640, 480); }, false);
     }
 
     void editedField_countsAsChangedUntilTakenAgain()

@@ -93,12 +93,14 @@ private slots:
     {
         QTest::addColumn<QByteArray>("html");
         QTest::addColumn<QString>("followed");
-        QTest::newRow("two passing links") << QByteArray("<a href=/first>Вход</a><a href=/second>Вход</a>") << u"/first"_s;
+        QTest::newRow("two passing links")
+            << QByteArray("<a href=/first>Вход</a><a href=/second>Вход</a>") << u"/first"_s;
         QTest::newRow("inside a longer word") << QByteArray("<a href=/target>Входящие</a>") << u"/target"_s;
         QTest::newRow("inside an attribute")
             << QByteArray("<a href=/target title='Вход на сайт'>enter</a>") << u"/target"_s;
         QTest::newRow("in a nested element") << QByteArray("<a href=/target><b>Вход</b></a>") << u"/target"_s;
-        QTest::newRow("other letter case") << QByteArray("<a href=/first>вход</a><a href=/second>ВХОД</a>") << QString();
+        QTest::newRow("other letter case")
+            << QByteArray("<a href=/first>вход</a><a href=/second>ВХОД</a>") << QString();
         QTest::newRow("word outside any link") << QByteArray("<p>Вход</p><a href=/first>enter</a>") << QString();
         QTest::newRow("link inside a frame") << QByteArray("<iframe src=/frame.html></iframe>") << QString();
     }
@@ -132,23 +134,21 @@ private slots:
         QTest::addColumn<bool>("passwordFound");
 
         const QString pw = u"s3cret пароль"_s;
-        QTest::newRow("login, then password")
-            << QByteArray("<input id=login><input id=passwd type=password>") << u"bob"_s << pw
-            << QStringList{u"bob"_s, pw} << true;
+        QTest::newRow("login, then password") << QByteArray("<input id=login><input id=passwd type=password>")
+                                              << u"bob"_s << pw << QStringList{u"bob"_s, pw} << true;
         QTest::newRow("login after the password")
             << QByteArray("<input id=passwd><input id=login>") << u"bob"_s << pw << QStringList{pw, QString()} << true;
-        QTest::newRow("two logins") << QByteArray("<input id=login><input id=login><input id=passwd>") << u"bob"_s
-                                    << pw << QStringList{u"bob"_s, u"bob"_s, pw} << true;
+        QTest::newRow("two logins") << QByteArray("<input id=login><input id=login><input id=passwd>") << u"bob"_s << pw
+                                    << QStringList{u"bob"_s, u"bob"_s, pw} << true;
         QTest::newRow("id differing by case or a trailing blank")
             << QByteArray("<input id=Login><input id='login '><input id=PASSWD><input id=passwd>") << u"bob"_s << pw
             << QStringList{QString(), QString(), QString(), pw} << true;
         QTest::newRow("empty credentials") << QByteArray("<input id=login value=old><input id=passwd value=old>")
                                            << QString() << QString() << QStringList{QString(), QString()} << true;
-        QTest::newRow("logins and no password input")
-            << QByteArray("<input id=login><input id=other>") << u"bob"_s << pw << QStringList{u"bob"_s, QString()}
-            << false;
-        QTest::newRow("form inside a frame") << QByteArray("<iframe src=/frame.html></iframe>") << u"bob"_s << pw
-                                             << QStringList{} << false;
+        QTest::newRow("logins and no password input") << QByteArray("<input id=login><input id=other>") << u"bob"_s
+                                                      << pw << QStringList{u"bob"_s, QString()} << false;
+        QTest::newRow("form inside a frame")
+            << QByteArray("<iframe src=/frame.html></iframe>") << u"bob"_s << pw << QStringList{} << false;
         QTest::newRow("page scripts that throw from getters and replace prototypes")
             << QByteArray(R"(<input id=login><input id=passwd><script>
                    Object.defineProperty(Element.prototype, 'id', { get() { throw new Error('no'); } });
@@ -217,16 +217,14 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<bool>("filled");
         QTest::newRow("another host name") << u"http://localhost:%1/"_s << u"http://localhost:%1/page"_s << true;
-        QTest::newRow("an international name") << u"http://биржа.test:%1/"_s << u"http://биржа.test:%1/page"_s
-                                               << true;
-        QTest::newRow("a trailing dot") << u"http://exchange.test:%1/"_s << u"http://exchange.test.:%1/page"_s
-                                        << true;
+        QTest::newRow("an international name") << u"http://биржа.test:%1/"_s << u"http://биржа.test:%1/page"_s << true;
+        QTest::newRow("a trailing dot") << u"http://exchange.test:%1/"_s << u"http://exchange.test.:%1/page"_s << true;
         QTest::newRow("upper case") << u"HTTP://EXCHANGE.TEST:%1/"_s << u"http://exchange.test:%1/page"_s << true;
         QTest::newRow("without a scheme") << u"exchange.test:%1/"_s << u"http://exchange.test:%1/page"_s << true;
-        QTest::newRow("a subdomain of its host") << u"http://exchange.test:%1/"_s
-                                                 << u"http://sub.exchange.test:%1/page"_s << false;
-        QTest::newRow("not an http address") << u"ftp://exchange.test:%1/"_s << u"http://exchange.test:%1/page"_s
-                                             << false;
+        QTest::newRow("a subdomain of its host")
+            << u"http://exchange.test:%1/"_s << u"http://sub.exchange.test:%1/page"_s << false;
+        QTest::newRow("not an http address")
+            << u"ftp://exchange.test:%1/"_s << u"http://exchange.test:%1/page"_s << false;
     }
 
     void fill_followsTheSiteAddressLastLoadedOrSaved()
@@ -249,11 +247,13 @@ private slots:
     {
         QTest::addColumn<QByteArray>("html");
         QTest::addColumn<QString>("posted");
-        QTest::newRow("two passing inputs") << QByteArray(
-            "<form action=/one method=post><input type=submit name=\"submit\"></form>"
-            "<form action=/two method=post><input type=submit name=\"submit\"></form>") << u"/one"_s;
-        QTest::newRow("after other inputs") << QByteArray(
-            "<form action=/two method=post><input name=login><input type=image name=\"submit\"></form>") << u"/two"_s;
+        QTest::newRow("two passing inputs")
+            << QByteArray("<form action=/one method=post><input type=submit name=\"submit\"></form>"
+                          "<form action=/two method=post><input type=submit name=\"submit\"></form>")
+            << u"/one"_s;
+        QTest::newRow("after other inputs")
+            << QByteArray("<form action=/two method=post><input name=login><input type=image name=\"submit\"></form>")
+            << u"/two"_s;
         QTest::newRow("other letter case")
             << QByteArray("<form action=/one method=post><input type=submit name=\"Submit\"></form>") << QString();
         QTest::newRow("a button, not an input")
@@ -367,7 +367,8 @@ private slots:
         QCOMPARE(m_fixture->status->isFailure(), !taken);
         if (taken) {
             const QString said = m_fixture->status->text();
-            QVERIFY2(QRegularExpression(u"^Вход выполнен: bob, \\d\\d:\\d\\d$"_s).match(said).hasMatch(), qPrintable(said));
+            QVERIFY2(QRegularExpression(u"^Вход выполнен: bob, \\d\\d:\\d\\d$"_s).match(said).hasMatch(),
+                     qPrintable(said));
             QTRY_COMPARE_WITH_TIMEOUT(m_site.requestsFor(u"/notification/"_s).size(), 1,
                                       orvika::testing::kPageTimeoutMs);
         } else {
@@ -421,10 +422,9 @@ private slots:
             << QByteArray("<a href=/a target=_blank>open target=\"_blank\"</a>")
             << QStringList{u"<a href=\"/a\" target=\"_self\">open target=\"_blank\"</a>"_s}
             << QStringList{u"<a href=\"/a\" target=\"_self\">open  target=\"_self\" </a>"_s};
-        QTest::newRow("search text in the text only")
-            << QByteArray("<a href=/a>see target=\"_blank\"</a>")
-            << QStringList{u"<a href=\"/a\">see  target=\"_self\" </a>"_s}
-            << QStringList{u"<a href=\"/a\">see  target=\"_self\" </a>"_s};
+        QTest::newRow("search text in the text only") << QByteArray("<a href=/a>see target=\"_blank\"</a>")
+                                                      << QStringList{u"<a href=\"/a\">see  target=\"_self\" </a>"_s}
+                                                      << QStringList{u"<a href=\"/a\">see  target=\"_self\" </a>"_s};
         QTest::newRow("other letter case of the value")
             << QByteArray("<a href=/a target=_BLANK>a</a>") << QStringList{u"<a href=\"/a\" target=\"_BLANK\">a</a>"_s}
             << QStringList{u"<a href=\"/a\" target=\"_BLANK\">a</a>"_s};
@@ -476,7 +476,8 @@ private slots:
             {u"search"_s, orvika::signin::LinkRetargeting::kSearchText.toString()},
             {u"replacement"_s, orvika::signin::LinkRetargeting::kReplacementText.toString()},
         };
-        const orvika::browser::StepOutcome plain = orvika::testing::runStepAndWait(*m_fixture->wb, kLiveListRewrite, args);
+        const orvika::browser::StepOutcome plain = orvika::testing::runStepAndWait(*m_fixture->wb, kLiveListRewrite,
+                                                                                   args);
         QVERIFY2(plain.ok, qPrintable(plain.error));
         const QVariantList expected = plain.value.toList();
         QCOMPARE(expected.at(0).toInt(), rewritten);

@@ -1,5 +1,5 @@
-#include <signin/site_origins.h>
 #include <browser/web_address.h>
+#include <signin/site_origins.h>
 
 #include <QJsonArray>
 #include <QTest>
@@ -59,8 +59,7 @@ private slots:
             u"https://jobs.example.test/"_s, true);
         row("the URL field without a scheme: not over http", home, u"jobs.example.test"_s,
             u"http://jobs.example.test/"_s, false);
-        row("a javascript: URL field adds nothing", home, u"javascript:alert(1)"_s, u"https://orvika.example/"_s,
-            true);
+        row("a javascript: URL field adds nothing", home, u"javascript:alert(1)"_s, u"https://orvika.example/"_s, true);
         row("an ftp URL field adds nothing", home, u"ftp://jobs.example.test/"_s, u"http://jobs.example.test/"_s,
             false);
         row("a file: URL field adds nothing", home, u"file:///tmp/a.html"_s, u"file:///tmp/a.html"_s, false);
@@ -99,10 +98,10 @@ private slots:
         QTest::newRow("names") << u"https://Orvika.Example./"_s << u"http://jobs.test:8080/x"_s
                                << QStringList{u"https://orvika.example"_s, u"http://jobs.test:8080"_s}
                                << u"orvika.example"_s;
-        QTest::newRow("international name") << u"https://биржа.example/"_s << u"https://биржа.example:443/"_s
-                                            << QStringList{u"https://xn--80abph4b.example"_s,
-                                                           u"https://xn--80abph4b.example"_s}
-                                            << u"xn--80abph4b.example"_s;
+        QTest::newRow("international name")
+            << u"https://биржа.example/"_s << u"https://биржа.example:443/"_s
+            << QStringList{u"https://xn--80abph4b.example"_s, u"https://xn--80abph4b.example"_s}
+            << u"xn--80abph4b.example"_s;
         QTest::newRow("IP addresses") << u"http://127.0.0.1:8765/"_s << u"http://[::1]/"_s
                                       << QStringList{u"http://127.0.0.1:8765"_s, u"http://[::1]"_s} << QString();
         QTest::newRow("URL field not http(s)") << u"https://orvika.example/"_s << u"javascript:alert(1)"_s
@@ -132,13 +131,13 @@ private slots:
         const QString http = u"http://127.0.0.1:8765/"_s;
         QTest::newRow("with a scheme") << u"https://www.example.test/jobs?a=1"_s << https
                                        << u"https://www.example.test/jobs?a=1"_s;
-        QTest::newRow("http on an https build") << u"http://www.example.test/"_s << https
-                                                << u"http://www.example.test/"_s;
+        QTest::newRow("http on an https build")
+            << u"http://www.example.test/"_s << https << u"http://www.example.test/"_s;
         QTest::newRow("scheme in capitals") << u"HTTP://WWW.Example.TEST"_s << https << u"http://www.example.test/"_s;
-        QTest::newRow("a blank in the path, encoded") << u"https://www.example.test/a b"_s << https
-                                                      << u"https://www.example.test/a%20b"_s;
-        QTest::newRow("blanks around it") << u"  https://www.example.test/ \t"_s << https
-                                          << u"https://www.example.test/"_s;
+        QTest::newRow("a blank in the path, encoded")
+            << u"https://www.example.test/a b"_s << https << u"https://www.example.test/a%20b"_s;
+        QTest::newRow("blanks around it")
+            << u"  https://www.example.test/ \t"_s << https << u"https://www.example.test/"_s;
         QTest::newRow("no scheme, https build") << u"www.example.test"_s << https << u"https://www.example.test/"_s;
         QTest::newRow("no scheme, sample build") << u"127.0.0.1:8765/"_s << http << u"http://127.0.0.1:8765/"_s;
         QTest::newRow("host and port, no scheme") << u"localhost:8765/"_s << http << u"http://localhost:8765/"_s;

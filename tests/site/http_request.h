@@ -14,11 +14,11 @@ namespace orvika::testing {
 // back to check what the browser engine actually sent.
 struct Request
 {
-    QByteArray method;   // "GET", "POST", ...
-    QByteArray target;   // the request target exactly as sent, e.g. "/a?b=c"
-    QByteArray version;  // "HTTP/1.1"
-    QString path;        // the target's path, percent-decoded, without the query
-    QUrlQuery query;     // the target's query; '+' already stands for a space
+    QByteArray method;                                // "GET", "POST", ...
+    QByteArray target;                                // the request target exactly as sent, e.g. "/a?b=c"
+    QByteArray version;                               // "HTTP/1.1"
+    QString path;                                     // the target's path, percent-decoded, without the query
+    QUrlQuery query;                                  // the target's query; '+' already stands for a space
     QList<std::pair<QByteArray, QByteArray>> headers; // names in lower case; one name's values in arrival order
     QByteArray body;
 

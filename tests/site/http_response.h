@@ -27,10 +27,7 @@ struct Response
         return {status, {{"Location", location.toUtf8()}}, {}};
     }
 
-    static Response notFound()
-    {
-        return {404, {{"Content-Type", "text/plain; charset=utf-8"}}, "Not found\n"};
-    }
+    static Response notFound() { return {404, {{"Content-Type", "text/plain; charset=utf-8"}}, "Not found\n"}; }
 };
 
 } // namespace orvika::testing

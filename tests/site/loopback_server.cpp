@@ -274,7 +274,7 @@ bool LoopbackServer::start(quint16 port)
     });
 
     const auto answer = [context = context_, exchange = exchange_, gate](const httplib::Request& in,
-                                                                          httplib::Response& out) {
+                                                                         httplib::Response& out) {
         struct Pending
         {
             Request request;

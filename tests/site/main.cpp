@@ -79,13 +79,11 @@ int main(int argc, char* argv[])
     options.setApplicationDescription(u"Serves a folder of pages on 127.0.0.1 and prints each request."_s);
     options.addHelpOption();
     const QCommandLineOption pagesOption(u"pages"_s, u"The folder to serve."_s, u"dir"_s);
-    const QCommandLineOption portOption(u"port"_s, u"The port to listen on (default: any free one)."_s,
-                                        u"n"_s, u"0"_s);
+    const QCommandLineOption portOption(u"port"_s, u"The port to listen on (default: any free one)."_s, u"n"_s, u"0"_s);
     const QCommandLineOption timesOption(u"times"_s,
                                          u"Start each request's line with the time it arrived (ms since the epoch)."_s);
     const QCommandLineOption laterOption(
-        u"later"_s, u"From the second request of PATH on, answer with FILE of the folder instead."_s,
-        u"PATH=FILE"_s);
+        u"later"_s, u"From the second request of PATH on, answer with FILE of the folder instead."_s, u"PATH=FILE"_s);
     options.addOption(pagesOption);
     options.addOption(laterOption);
     options.addOption(portOption);

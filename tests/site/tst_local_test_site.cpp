@@ -140,8 +140,7 @@ void LocalTestSiteTest::url_pointsAtTheLoopbackPort()
     QFETCH(QString, expectedPath);
 
     QVERIFY(site_->port() != 0);
-    QCOMPARE(site_->url(path).toString(),
-             u"http://127.0.0.1:"_s + QString::number(site_->port()) + expectedPath);
+    QCOMPARE(site_->url(path).toString(), u"http://127.0.0.1:"_s + QString::number(site_->port()) + expectedPath);
 }
 
 void LocalTestSiteTest::registeredPage_isServedAndTheRequestRecorded()
@@ -177,8 +176,7 @@ void LocalTestSiteTest::postedForm_isRecordedDecoded_data()
     QTest::newRow("cyrillic, plus as space")
         << QByteArray("login=%D0%98%D0%B2%D0%B0%D0%BD+%D0%9F%D0%B5%D1%82%D1%80%D0%BE%D0%B2&passwd=%D1%91")
         << u"Иван Петров"_s << u"ё"_s;
-    QTest::newRow("escaped delimiters") << QByteArray("login=a%2Bb%26c%3Dd&passwd=%25")
-                                      << u"a+b&c=d"_s << u"%"_s;
+    QTest::newRow("escaped delimiters") << QByteArray("login=a%2Bb%26c%3Dd&passwd=%25") << u"a+b&c=d"_s << u"%"_s;
     QTest::newRow("empty values") << QByteArray("login=&passwd=") << QString() << QString();
 }
 
@@ -214,9 +212,8 @@ void LocalTestSiteTest::cookieSetByAHandler_comesBackOnTheNextRequest()
         response.headers.emplaceBack("Set-Cookie", "sid=abc123; Path=/; HttpOnly");
         return response;
     });
-    site_->setHandler(u"/notification/"_s, [](const Request& request) {
-        return Response::html(request.cookie(u"sid"_s).toUtf8());
-    });
+    site_->setHandler(u"/notification/"_s,
+                      [](const Request& request) { return Response::html(request.cookie(u"sid"_s).toUtf8()); });
 
     QNetworkRequest post(site_->url(u"/login/"_s));
     post.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
@@ -323,9 +320,12 @@ void LocalTestSiteTest::requestsTo_tellsTheHostNamesThatLeadHereApart()
     site_->setPage(u"/a"_s, "a");
     RawClient client(site_->port());
     const QByteArray port = QByteArray::number(site_->port());
-    client.socket.write("GET /a HTTP/1.1\r\nHost: exchange.test:" + port + "\r\n\r\n"
-                        "GET /a HTTP/1.1\r\nHost: SUB.exchange.test:" + port + "\r\n\r\n"
-                        "GET /a HTTP/1.1\r\nHost: exchange.test\r\n\r\n");
+    client.socket.write("GET /a HTTP/1.1\r\nHost: exchange.test:" + port
+                        + "\r\n\r\n"
+                          "GET /a HTTP/1.1\r\nHost: SUB.exchange.test:"
+                        + port
+                        + "\r\n\r\n"
+                          "GET /a HTTP/1.1\r\nHost: exchange.test\r\n\r\n");
     QTRY_COMPARE(site_->requests().size(), 3);
 
     const auto count = [this](const QString& origin) { return site_->requestsTo(QUrl(origin)).size(); };

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "local_test_site.h"
+#include "pane_waits.h"
 #include <browser/address_field.h>
 #include <browser/browser_habits.h>
 #include <browser/browser_pane.h>
 #include <browser/find_box.h>
 #include <browser/spelling.h>
 #include <browser/zoom_and_permission_store.h>
-#include "local_test_site.h"
-#include "pane_waits.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -59,12 +59,11 @@ struct Browser
                 return url.scheme() == home.scheme() && url.host() == home.host() && url.port() == home.port();
             };
         }
-        habits = new browser::BrowserHabits(
-            pane, {&window, address}, isSitePage, store,
-            [this, answer](QWidget* over, const QString& origin, const QString& what) {
-                questions.append({over, origin, what});
-                return answer;
-            });
+        habits = new browser::BrowserHabits(pane, {&window, address}, isSitePage, store,
+                                            [this, answer](QWidget* over, const QString& origin, const QString& what) {
+                                                questions.append({over, origin, what});
+                                                return answer;
+                                            });
         window.resize(800, 600);
         window.show();
     }
@@ -102,10 +101,12 @@ struct Browser
             menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             return menu != nullptr;
         };
-        const bool opened = QTest::qWaitFor([&] {
-            QTest::mouseClick(pageWidget(), Qt::RightButton, {}, at);
-            return QTest::qWaitFor(shown, 1000);
-        }, kPageTimeoutMs);
+        const bool opened = QTest::qWaitFor(
+            [&] {
+                QTest::mouseClick(pageWidget(), Qt::RightButton, {}, at);
+                return QTest::qWaitFor(shown, 1000);
+            },
+            kPageTimeoutMs);
         return opened ? menu : nullptr;
     }
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <browser/browser_pane.h>
-#include <signin/link_retargeting.h>
 #include "local_test_site.h"
 #include "pane_waits.h"
 #include "sign_in_fixture.h"
+#include <app/ta_form1.h>
+#include <browser/browser_pane.h>
+#include <signin/link_retargeting.h>
 #include <signin/sign_in_sequence.h>
 #include <signin/step_timer.h>
-#include <app/ta_form1.h>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

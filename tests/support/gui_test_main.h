@@ -6,12 +6,12 @@
 
 // The main function of a test that shows windows or hosts the browser engine: the engine
 // wants shared OpenGL contexts before the application object exists.
-#define ORVIKA_GUI_TEST_MAIN(TestClass)                                   \
-    int main(int argc, char* argv[])                                     \
-    {                                                                    \
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);      \
-        QStandardPaths::setTestModeEnabled(true);                        \
-        QApplication application(argc, argv);                            \
-        TestClass test;                                                  \
-        return QTest::qExec(&test, argc, argv);                          \
+#define ORVIKA_GUI_TEST_MAIN(TestClass)                             \
+    int main(int argc, char* argv[])                                \
+    {                                                               \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); \
+        QStandardPaths::setTestModeEnabled(true);                   \
+        QApplication application(argc, argv);                       \
+        TestClass test;                                             \
+        return QTest::qExec(&test, argc, argv);                     \
     }

@@ -21,7 +21,7 @@ inline bool loadAndWait(browser::BrowserPane& pane, const QUrl& url)
 
 // Runs one page step and waits for what it reports.
 inline browser::StepOutcome runStepAndWait(browser::BrowserPane& pane, const QString& body,
-                                              const QJsonObject& args = {})
+                                           const QJsonObject& args = {})
 {
     std::optional<browser::StepOutcome> outcome;
     pane.runStep(body, args, &pane, [&outcome](const browser::StepOutcome& result) { outcome = result; });

@@ -85,9 +85,13 @@ public:
         const auto isSitePage = [this](const QUrl& url) { return signIn->siteOrigins().contains(url); };
         rejection = new signin::SignInRejection(wb, signIn, isSitePage, host.get());
         retargeting->followVerdictsOf(rejection);
-        status = new signin::SignInStatus({wb, signIn, rejection, retargeting,
+        status = new signin::SignInStatus({wb,
+                                           signIn,
+                                           rejection,
+                                           retargeting,
                                            {Timer_vhod, Timer_login, Timer_login2, Timer_work1, Timer_patch},
-                                           &credentials, isSitePage},
+                                           &credentials,
+                                           isSitePage},
                                           host.get());
         // As the window's timers do: each tick runs its step.
         QObject::connect(Timer_vhod, &QTimer::timeout, signIn, &signin::SignInSequence::entryLinkTick);

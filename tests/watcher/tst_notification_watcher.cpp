@@ -1,14 +1,14 @@
-#include <browser/browser_pane.h>
-#include <signin/credentials.h>
 #include "gui_test_main.h"
-#include <watcher/background_page.h>
 #include "local_test_site.h"
 #include "notification_exchange.h"
-#include <watcher/notification_watcher.h>
 #include "pane_waits.h"
+#include <browser/browser_pane.h>
 #include <browser/profile_json_file.h>
+#include <signin/credentials.h>
 #include <signin/sign_in_lock.h>
 #include <signin/step_timer.h>
+#include <watcher/background_page.h>
+#include <watcher/notification_watcher.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,9 +16,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
 
@@ -194,8 +194,9 @@ private slots:
             m_exchange->addNotification(u"/job/%1"_s.arg(i), u"Уведомление %1"_s.arg(i));
         startWatcher();
         QVERIFY(nextCheck());
-        QCOMPARE(texts(), (QStringList{u"Уведомление 1"_s, u"Уведомление 2"_s, u"Уведомление 3"_s,
-                                       u"Уведомление 4"_s, u"Уведомление 5"_s, u"И ещё 3 новых уведомлений"_s}));
+        QCOMPARE(texts(),
+                 (QStringList{u"Уведомление 1"_s, u"Уведомление 2"_s, u"Уведомление 3"_s, u"Уведомление 4"_s,
+                              u"Уведомление 5"_s, u"И ещё 3 новых уведомлений"_s}));
         QCOMPARE(unread(), 8);
         m_announced.constLast().onClick(); // the rest are on the notification page
         QCOMPARE(m_opened, QList<QUrl>{m_site->url(u"/notification/"_s)});
@@ -370,8 +371,8 @@ private slots:
                 held.append(socket);
         });
         const QUrl page(u"http://127.0.0.1:%1/notification/"_s.arg(silent.serverPort()));
-        orvika::watcher::NotificationCheck check(m_profile.get(), page, [](const QUrl&) { return true; },
-                                                 [] { return false; }, m_credentials);
+        orvika::watcher::NotificationCheck check(
+            m_profile.get(), page, [](const QUrl&) { return true; }, [] { return false; }, m_credentials);
         check.setDocumentTimeout(2s);
         QSignalSpy finished(&check, &orvika::watcher::NotificationCheck::finished);
         check.start();

@@ -53,10 +53,7 @@ class ReceivedNotificationsTest final : public QObject
     }
 
 private slots:
-    void cleanup()
-    {
-        QFile::remove(filePath());
-    }
+    void cleanup() { QFile::remove(filePath()); }
 
     void learnt_comeNewestFirst_andKnownOnesKeepTheirPlaceAndFirstSight()
     {
@@ -181,10 +178,9 @@ private slots:
         QTest::newRow("cut off in the middle") << QByteArray("{\"received\": [" + sound.first(40)) << 0;
         QTest::newRow("another shape") << QByteArray("{\"received\": {\"address\": \"x\"}}") << 0;
         QTest::newRow("an array at the top") << QByteArray("[" + sound + "]") << 0;
-        QTest::newRow("entries without an address, or with a broken one, among a sound one")
-            << QByteArray("{\"received\": [17, {\"text\": \"без адреса\"}, {\"address\": \"http://[::1\"}, " + sound
-                          + "]}")
-            << 1;
+        QTest::newRow("entries without an address, or with a broken one, among a sound one") << QByteArray(
+            "{\"received\": [17, {\"text\": \"без адреса\"}, {\"address\": \"http://[::1\"}, " + sound + "]}")
+                                                                                             << 1;
     }
 
     void damagedFile_readsAsEmpty_andIsReplacedAtTheNextChange()

@@ -11,7 +11,8 @@ using orvika::settings::utf8_to_cp1251;
 
 namespace {
 
-struct TextCase final {
+struct TextCase final
+{
     const char* name;
     std::string cp1251;
     std::string utf8;
@@ -30,7 +31,8 @@ const TextCase text_cases[] = {
     {"the empty text stays empty", "", ""},
 };
 
-struct UnholdableCase final {
+struct UnholdableCase final
+{
     const char* name;
     std::string utf8;
 };

@@ -9,9 +9,11 @@ namespace orvika::settings::test {
 
 // Sets (or, given nullopt, removes) an environment variable for the life of
 // the object, then puts back what was there.
-class EnvOverride final {
+class EnvOverride final
+{
 public:
-    EnvOverride(std::string name, const std::optional<std::string>& value) : name_(std::move(name))
+    EnvOverride(std::string name, const std::optional<std::string>& value)
+        : name_(std::move(name))
     {
         if (const char* old = ::getenv(name_.c_str()))
             old_ = old;

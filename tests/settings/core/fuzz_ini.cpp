@@ -58,7 +58,10 @@ std::vector<std::string_view> line_texts(std::string_view content)
     return lines;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v';
+}
 
 // A value that a read delivers exactly as written.
 bool reads_back_unchanged(std::string_view value)
@@ -102,9 +105,10 @@ const fs::path& scratch_file()
         return new fs::path(fs::path(name) / "orvika.ini");
     }();
     static const bool cleanup_registered = std::atexit([] {
-        std::error_code ec;
-        fs::remove_all(file->parent_path(), ec);
-    }) == 0;
+                                               std::error_code ec;
+                                               fs::remove_all(file->parent_path(), ec);
+                                           })
+        == 0;
     static_cast<void>(cleanup_registered);
     return *file;
 }

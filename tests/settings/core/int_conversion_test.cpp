@@ -12,7 +12,8 @@ using orvika::settings::to_int;
 
 namespace {
 
-struct IntCase final {
+struct IntCase final
+{
     std::string text;
     std::optional<std::int32_t> value; // nullopt: the conversion fails
 };

@@ -6,7 +6,8 @@
 
 namespace orvika::settings::test {
 
-struct PasswordCase final {
+struct PasswordCase final
+{
     const char* name;
     std::string password;
 };

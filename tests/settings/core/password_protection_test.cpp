@@ -4,9 +4,9 @@
 #include "password_fit.h"
 #include "temp_folder.h"
 
+#include <secrets/secret_wipe.h>
 #include <settings/core/key_file_key_store.h>
 #include <settings/core/password_protection.h>
-#include <secrets/secret_wipe.h>
 #include <settings/core/settings_file.h>
 
 #include <doctest/doctest.h>
@@ -25,7 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::perms mode_of(const fs::path& p) { return fs::status(p).permissions(); }
+fs::perms mode_of(const fs::path& p)
+{
+    return fs::status(p).permissions();
+}
 
 } // namespace
 

@@ -6,9 +6,9 @@
 #include "password_fit.h"
 #include "temp_folder.h"
 
+#include <secrets/secret_wipe.h>
 #include <settings/core/base64.h>
 #include <settings/core/password_protection.h>
-#include <secrets/secret_wipe.h>
 #include <settings/core/settings_file.h>
 
 #include <doctest/doctest.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <windows.h>
+
 #include <dpapi.h>
 
 using orvika::settings::protect;

@@ -24,15 +24,16 @@ using namespace std::string_literals;
 
 namespace {
 
-struct LookupCase final {
+struct LookupCase final
+{
     const char* name;
     std::optional<std::string> file; // nullopt: no file at all
     const char* section;
     const char* key;
     const char* default_value;
-    std::string ours;                // what our reader delivers
+    std::string ours;                 // what our reader delivers
     const char* difference = nullptr; // why the system answers otherwise, for rows that differ on purpose
-    bool refused = false;            // our reader refuses the file, and the caller's variable stays unchanged
+    bool refused = false;             // our reader refuses the file, and the caller's variable stays unchanged
 };
 
 const std::string long_value(3000, 'v');
@@ -89,8 +90,8 @@ const LookupCase lookup_cases[] = {
     // Long values.
     {"a value of 3000 characters is cut to 2047", "[url]\r\nurl=" + long_value + "\r\n", "url", "url", " ",
      long_value.substr(0, 2047)},
-    {"a value of exactly 2047 characters", "[url]\r\nurl=" + long_value.substr(0, 2047) + "\r\n", "url", "url",
-     " ", long_value.substr(0, 2047)},
+    {"a value of exactly 2047 characters", "[url]\r\nurl=" + long_value.substr(0, 2047) + "\r\n", "url", "url", " ",
+     long_value.substr(0, 2047)},
     {"a value of 2048 characters", "[url]\r\nurl=" + long_value.substr(0, 2048) + "\r\n", "url", "url", " ",
      long_value.substr(0, 2047)},
     {"a long default is cut to 2047", "[url]\r\n", "url", "x", long_value.c_str(), long_value.substr(0, 2047)},
@@ -98,15 +99,13 @@ const LookupCase lookup_cases[] = {
     // Comments and other lines.
     {"a comment line is passed over", "[form1]\r\n; top=9\r\ntop=5\r\n", "form1", "top", "0", "5"},
     {"a comment line with a hash", "[form1]\r\n# top=9\r\ntop=5\r\n", "form1", "top", "0", "5"},
-    {"lines without = are passed over", "[form1]\r\n; top is 5\r\nsome text\r\ntop=5\r\n", "form1", "top", "0",
-     "5"},
+    {"lines without = are passed over", "[form1]\r\n; top is 5\r\nsome text\r\ntop=5\r\n", "form1", "top", "0", "5"},
     {"a blank line inside a section", "[form1]\r\n\r\n   \r\ntop=5\r\n", "form1", "top", "0", "5"},
     {"a semicolon inside a value stays", "[a]\r\nk=x ; y\r\n", "a", "k", " ", "x ; y"},
 
     // Duplicates and position.
     {"of two equal keys the first counts", "[url]\r\nurl=first\r\nURL=second\r\n", "url", "url", " ", "first"},
-    {"a key above the first section belongs to no section", "top=1\r\n[form1]\r\nleft=2\r\n", "form1", "top", "0",
-     "0"},
+    {"a key above the first section belongs to no section", "top=1\r\n[form1]\r\nleft=2\r\n", "form1", "top", "0", "0"},
 
     // Line ends.
     {"LF line ends", "[form1]\ntop=7\nleft=8", "form1", "left", "0", "8"},
@@ -132,8 +131,8 @@ const LookupCase lookup_cases[] = {
     {"a line naming the key without =", "[form1]\r\ntop\r\ntop=5\r\n", "form1", "top", "0", "5",
      "our rules pass over a line without \"=\"; Wine takes it for the key with no value, which hides the "
      "later top=5, and answers the default"},
-    {"a UTF-8 byte-order mark before the first header", "\xEF\xBB\xBF[form1]\r\ntop=5\r\n", "form1", "top",
-     "0", "0", "the file is code page 1251 without a byte-order mark; Wine recognises the mark and reads the "
+    {"a UTF-8 byte-order mark before the first header", "\xEF\xBB\xBF[form1]\r\ntop=5\r\n", "form1", "top", "0", "0",
+     "the file is code page 1251 without a byte-order mark; Wine recognises the mark and reads the "
      "file as UTF-8"},
 
     // Files in UTF-16LE, which the system reads as UTF-16 and hands out in the ANSI code page, 1251.
@@ -153,17 +152,16 @@ const LookupCase lookup_cases[] = {
      "login", " ", "J?rg Jos?",
      "the system gives some characters outside the code page a look-alike (\u00F6 as o, \u00E9 as e); ours gives ? "
      "for every one of them, so that a value read never passes for another, valid one"},
-    {"a NUL inside a value in a UTF-16LE file", utf16le(u"[form1]\r\nleft=ab\0cd\r\n"s), "form1", "left", " ",
-     "ab"},
+    {"a NUL inside a value in a UTF-16LE file", utf16le(u"[form1]\r\nleft=ab\0cd\r\n"s), "form1", "left", " ", "ab"},
     {"a value of 3000 characters in a UTF-16LE file",
      utf16le(u"[url]\r\nurl=" + std::u16string(3000, u'\u0436') + u"\r\n"), "url", "url", " ",
      std::string(2047, '\xE6')},
-    {"a name with a character outside the code page in a UTF-16LE file", utf16le(u"[a]\r\nk\u00F6=1\r\n"), "a",
-     "k?", "0", "1",
+    {"a name with a character outside the code page in a UTF-16LE file", utf16le(u"[a]\r\nk\u00F6=1\r\n"), "a", "k?",
+     "0", "1",
      "our rules look names up in the file's text as code page 1251 reads it, where \u00F6 is ?; the system "
      "compares the names in UTF-16. The program's own names hold no ?"},
-    {"a file with the UTF-16BE mark", "\xFE\xFF\0[\0u\0r\0l\0]\0\r\0\n\0u\0r\0l\0=\0x\0\r\0\n"s, "url", "url",
-     " ", "unchanged",
+    {"a file with the UTF-16BE mark", "\xFE\xFF\0[\0u\0r\0l\0]\0\r\0\n\0u\0r\0l\0=\0x\0\r\0\n"s, "url", "url", " ",
+     "unchanged",
      "Wine reads a UTF-16BE file too; ours refuses it, and a save leaves it as it is, so that no file ever "
      "holds two encodings",
      true},
@@ -210,8 +208,8 @@ TEST_SUITE("private_profile_conformance")
                 if (c.difference) {
                     const std::string name = c.name;
                     const std::string reason = c.difference;
-                    MESSAGE("expected difference: " << name << ": ours \"" << ours << "\", the system's \""
-                                                    << theirs << "\" (" << reason << ")");
+                    MESSAGE("expected difference: " << name << ": ours \"" << ours << "\", the system's \"" << theirs
+                                                    << "\" (" << reason << ")");
                     // A difference that has gone away means the row (or the
                     // reason) is out of date.
                     WARN(ours != theirs);

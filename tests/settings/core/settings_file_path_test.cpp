@@ -43,7 +43,8 @@ TEST_SUITE("settings_file_path")
 
     TEST_CASE("the file beside the executable is used when it exists or can be made, else the user's own")
     {
-        const struct {
+        const struct
+        {
             const char* name;
             const char* beside; // "file", "folder" or nothing at all at the name beside the executable
             bool folder_writable;
@@ -96,7 +97,8 @@ TEST_SUITE("settings_file_path")
 #ifndef _WIN32
     TEST_CASE("the user's settings folder follows the base directory rules")
     {
-        const struct {
+        const struct
+        {
             const char* name;
             std::optional<std::string> config_home;
             std::optional<std::string> home;

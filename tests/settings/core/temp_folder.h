@@ -15,7 +15,8 @@ namespace orvika::settings::test {
 
 // A fresh folder under the system's temporary folder, removed with all it
 // holds when the test ends (permissions a test took away are given back first).
-class TempFolder final {
+class TempFolder final
+{
 public:
     TempFolder()
     {
@@ -47,7 +48,10 @@ public:
                                          std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(path_, ec);
     }
-    [[nodiscard]] const std::filesystem::path& path() const noexcept { return path_; }
+    [[nodiscard]] const std::filesystem::path& path() const noexcept
+    {
+        return path_;
+    }
 
 private:
     std::filesystem::path path_;

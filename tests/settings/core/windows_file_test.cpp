@@ -35,7 +35,10 @@ std::string utf8(const fs::path& path)
     return std::string(text.begin(), text.end());
 }
 
-std::string write_error_message(const fs::path& file) { return "Unable to write to " + utf8(file); }
+std::string write_error_message(const fs::path& file)
+{
+    return "Unable to write to " + utf8(file);
+}
 
 std::size_t entries_in(const fs::path& folder)
 {

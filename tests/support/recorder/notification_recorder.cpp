@@ -32,10 +32,10 @@ public slots:
     {
         Q_UNUSED(hints);
         const uint id = replacesId ? replacesId : ++m_lastId;
-        const QJsonObject line{{u"id"_s, qint64(id)},           {u"app"_s, appName},
-                               {u"icon"_s, appIcon},            {u"summary"_s, summary},
-                               {u"body"_s, body},               {u"actions"_s, QJsonArray::fromStringList(actions)},
-                               {u"timeout"_s, expireTimeout}};
+        const QJsonObject line{
+            {u"id"_s, qint64(id)},        {u"app"_s, appName}, {u"icon"_s, appIcon},
+            {u"summary"_s, summary},      {u"body"_s, body},   {u"actions"_s, QJsonArray::fromStringList(actions)},
+            {u"timeout"_s, expireTimeout}};
         std::fputs(QJsonDocument(line).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
         std::fflush(stdout);
         return id;
