@@ -196,7 +196,8 @@ private slots:
         history->goToItem(history->backItem());
         QVERIFY(waitForPage(notificationPage()));
         QVERIFY(orvika::testing::runStepAndWait(*m_form->wb, u"document.dispatchEvent(new Event('later'));"_s).ok);
-        QCOMPARE(m_fixture->read(u"return document.querySelector('a[href=\"/jobs/3\"]').target;"_s), QVariant(u"_blank"_s));
+        QCOMPARE(m_fixture->read(u"return document.querySelector('a[href=\"/jobs/3\"]').target;"_s),
+                 QVariant(u"_blank"_s));
         clickOpensInThePane(u"/jobs/3"_s);
     }
 
