@@ -23,6 +23,7 @@ enum NetError : int {
     AddressUnreachable = -109,
     ConnectionTimedOut = -118,
     NameResolutionFailed = -137,
+    CacheMiss = -400,
     DnsTimedOut = -803,
 };
 
@@ -32,6 +33,10 @@ std::optional<QString> networkFailureReason(int code)
     case Aborted:
     case BlockedByClient:
         // A newer load, a download or the program itself stopped this one: the page is fine.
+        return std::nullopt;
+    case CacheMiss:
+        // A page that a form post produced, reached again by Back or Forward: the engine's
+        // own page offers to send the form again, and a reload there asks first.
         return std::nullopt;
     case InternetDisconnected:
     case NetworkChanged:

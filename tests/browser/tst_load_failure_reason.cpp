@@ -40,6 +40,7 @@ private slots:
         QTest::newRow("a server's failing status") << Domain::HttpStatusCodeDomain << 503 << u"ошибка 503"_s;
         QTest::newRow("cut short by a newer load") << Domain::InternalErrorDomain << -3 << QString();
         QTest::newRow("turned away by the program") << Domain::InternalErrorDomain << -20 << QString();
+        QTest::newRow("a posted page again, not from the cache") << Domain::HttpErrorDomain << -400 << QString();
         QTest::newRow("a refused certificate") << Domain::CertificateErrorDomain << -202 << QString();
         QTest::newRow("no error") << Domain::NoErrorDomain << 0 << QString();
     }
