@@ -12,18 +12,16 @@ namespace orvika::app {
 CloseAnswer askToSaveOptions(QWidget* parent)
 {
     QMessageBox box(parent);
-    box.setWindowTitle(kApplicationTitle);
-    box.setIcon(QMessageBox::Question);
-    box.setText(u"Сохранить изменения настроек?"_s);
+    setUpQuestion(box, u"Сохранить изменения настроек?"_s);
     QPushButton* save = box.addButton(u"Сохранить"_s, QMessageBox::AcceptRole);
     QPushButton* dontSave = box.addButton(u"Не сохранять"_s, QMessageBox::DestructiveRole);
     QPushButton* cancel = box.addButton(u"Отмена"_s, QMessageBox::RejectRole);
     box.setDefaultButton(save);
     box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == save)
+    QAbstractButton* answer = askInBox(box);
+    if (answer == save)
         return CloseAnswer::Save;
-    if (box.clickedButton() == dontSave)
+    if (answer == dontSave)
         return CloseAnswer::DontSave;
     return CloseAnswer::Cancel;
 }

@@ -12,16 +12,13 @@ namespace orvika::app {
 bool askFormResend(QWidget* parent)
 {
     QMessageBox box(parent);
-    box.setWindowTitle(kApplicationTitle);
-    box.setIcon(QMessageBox::Question);
-    box.setText(u"Отправить данные формы повторно?"_s);
+    setUpQuestion(box, u"Отправить данные формы повторно?"_s);
     QPushButton* send = box.addButton(u"Отправить"_s, QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(u"Отмена"_s, QMessageBox::RejectRole);
     // The same form sent twice may be an order placed twice: only a deliberate click sends it.
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == send;
+    return askInBox(box) == send;
 }
 
 } // namespace orvika::app

@@ -12,11 +12,8 @@ namespace orvika::app {
 browser::PermissionAnswer askPermission(QWidget* parent, const QString& origin, const QString& what)
 {
     QMessageBox box(parent);
-    box.setWindowTitle(kApplicationTitle);
-    box.setIcon(QMessageBox::Question);
     // The origin comes from the page: shown as text, never read as markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(u"Сайт %1 просит разрешения: %2."_s.arg(origin, what));
+    setUpQuestion(box, u"Сайт %1 просит разрешения: %2."_s.arg(origin, what));
     QPushButton* allow = box.addButton(u"Разрешить"_s, QMessageBox::AcceptRole);
     QPushButton* refuse = box.addButton(u"Запретить"_s, QMessageBox::RejectRole);
     // A message box takes Esc and its close button only through a button of its own; "not
@@ -25,11 +22,10 @@ browser::PermissionAnswer askPermission(QWidget* parent, const QString& origin, 
     notNow->hide();
     box.setDefaultButton(allow);
     box.setEscapeButton(notNow);
-    fitCaption(box);
-    box.exec();
-    if (box.clickedButton() == allow)
+    QAbstractButton* answer = askInBox(box);
+    if (answer == allow)
         return browser::PermissionAnswer::Allow;
-    if (box.clickedButton() == refuse)
+    if (answer == refuse)
         return browser::PermissionAnswer::Refuse;
     return browser::PermissionAnswer::NotNow;
 }

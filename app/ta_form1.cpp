@@ -258,6 +258,16 @@ void TaForm1::buildTimers()
     Timer_patch = timer(u"Timer_patch"_s, 800ms, &TaForm1::Timer_patchTimer);
 }
 
+void TaForm1::showStatusLine(const QString& text, bool failure)
+{
+    // A failure in maroon, like the window's other marked texts; anything else in the
+    // header's own text colour.
+    QPalette palette = lbl_status->palette();
+    palette.setColor(QPalette::WindowText, failure ? kMaroon : grp1->palette().color(QPalette::WindowText));
+    lbl_status->setPalette(palette);
+    lbl_status->setFullText(text);
+}
+
 void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator settingsFile)
 {
     orvika::app::MainWindowHooks hooks;
@@ -282,23 +292,13 @@ void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator setting
     hooks.exitProgram = [this] { exitProgram(); };
     hooks.setNoticesMenu = [this](QMenu* menu) { btn_notices->setMenu(menu); };
     hooks.setNoticesCaption = [this](const QString& caption) { btn_notices->setText(caption); };
-    hooks.showStatus = [this](const QString& text, bool failure) {
-        // A failure in maroon, like the window's other marked texts; anything else in the
-        // header's own text colour.
-        QPalette palette = lbl_status->palette();
-        palette.setColor(QPalette::WindowText, failure ? kMaroon : grp1->palette().color(QPalette::WindowText));
-        lbl_status->setPalette(palette);
-        lbl_status->setFullText(text);
-    };
+    hooks.showStatus = [this](const QString& text, bool failure) { showStatusLine(text, failure); };
     // A download borrows the status line while nothing else is on it, and leaves it empty.
     hooks.showDownload = [this, shown = QString()](const QString& text) mutable {
         if (lbl_status->fullText() != shown && !lbl_status->fullText().isEmpty())
             return;
         shown = text;
-        QPalette palette = lbl_status->palette();
-        palette.setColor(QPalette::WindowText, grp1->palette().color(QPalette::WindowText));
-        lbl_status->setPalette(palette);
-        lbl_status->setFullText(text);
+        showStatusLine(text, false);
     };
 
     orvika::settings::OptionsControls& options = hooks.options;

@@ -141,6 +141,7 @@ private:
     void buildBrowserTab(QWebEngineProfile* profile);
     void buildHeaderExtras();
     void placeHeaderLines();
+    void showStatusLine(const QString& text, bool failure);
     void buildOptionsTab();
     void buildWatchOptions();
     void buildSitePermissionsButton();
