@@ -1,6 +1,8 @@
 // orvika_startup_bench: how long orvika takes from process start to its first page, and how
 // much memory its process tree holds at that moment, beside a bare one-view program that
-// loads the same page. Both run in turns against one page served on 127.0.0.1 from here.
+// loads the same page with the same engine flags, and beside that bare program once more
+// without site isolation, to show what isolation costs. They run in turns against one page
+// served on 127.0.0.1 from here.
 //
 // "Loaded" is seen from outside the program: the page's onload handler fetches /loaded,
 // and the time is taken when this process receives that request. The memory is the PSS of
@@ -52,7 +54,10 @@ namespace {
 
 constexpr auto kRunDeadline = 60s;
 constexpr auto kExitDeadline = 20s;
+// orvika adds the last flag to whatever the user gives it; the bare view gets it here, so that
+// both start the engine alike. A second bare view without it shows what isolation costs.
 const QByteArray kChromiumFlags = "--disable-background-networking --disable-component-update";
+const QByteArray kIsolationFlag = "--site-per-process";
 
 // A small page with no sub-resources, so that both programs do the same, little, work for it.
 // location.search carries the run's number, so a late beacon of one run never counts for the next.
@@ -75,6 +80,7 @@ struct Program
     Kind kind;
     QString name;
     QString executable;
+    QByteArray chromiumFlags;
 };
 
 struct Sample
@@ -174,7 +180,7 @@ std::optional<Sample> runOnce(const Program& program, int run, LocalTestSite& si
     environment.insert(u"XDG_DATA_HOME"_s, root.filePath(u"data"_s));
     environment.insert(u"XDG_CACHE_HOME"_s, root.filePath(u"cache"_s));
     environment.insert(u"XDG_CONFIG_HOME"_s, root.filePath(u"config"_s));
-    environment.insert(u"QTWEBENGINE_CHROMIUM_FLAGS"_s, QString::fromLatin1(kChromiumFlags));
+    environment.insert(u"QTWEBENGINE_CHROMIUM_FLAGS"_s, QString::fromLatin1(program.chromiumFlags));
 
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -184,9 +190,10 @@ std::optional<Sample> runOnce(const Program& program, int run, LocalTestSite& si
     process.setStandardErrorFile(errorLog);
 
     if (program.kind == Kind::Orvika) {
-        // orvika reads orvika.ini beside its executable and, with auto=1, opens the address at start.
+        // orvika reads orvika.ini beside its executable and, with auto=1, opens the address at
+        // start; the watcher is on, as a daily user has it.
         const QString copy = root.filePath(u"orvika"_s);
-        const QByteArray ini = "[url]\nurl=" + page.toEncoded() + "\n[work]\nauto=1\n";
+        const QByteArray ini = "[url]\nurl=" + page.toEncoded() + "\n[work]\nauto=1\n[watch]\non=1\nminutes=5\n";
         if (!QFile::copy(program.executable, copy) || !writeFile(root.filePath(u"orvika.ini"_s), ini)) {
             log << u"cannot set up "_s << copy << u'\n';
             return std::nullopt;
@@ -328,52 +335,58 @@ int main(int argc, char* argv[])
         return Response{204, {{"Content-Type", "image/x-icon"}}, {}};
     });
 
-    const Program orvikaProgram{Kind::Orvika, u"orvika"_s, QStringLiteral(ORVIKA_EXECUTABLE)};
-    const Program bareProgram{Kind::BareView, u"bare view"_s, QStringLiteral(ORVIKA_BARE_VIEW_EXECUTABLE)};
-    QList<Sample> orvikaSamples;
-    QList<Sample> bareSamples;
+    const QByteArray isolated = kChromiumFlags + ' ' + kIsolationFlag;
+    const Program orvikaProgram{Kind::Orvika, u"orvika"_s, QStringLiteral(ORVIKA_EXECUTABLE), kChromiumFlags};
+    const Program bareProgram{Kind::BareView, u"bare view"_s, QStringLiteral(ORVIKA_BARE_VIEW_EXECUTABLE), isolated};
+    const Program sharedProgram{Kind::BareView, u"bare view, sites not isolated"_s,
+                                QStringLiteral(ORVIKA_BARE_VIEW_EXECUTABLE), kChromiumFlags};
+    const std::array programs{&orvikaProgram, &bareProgram, &sharedProgram};
+    std::array<QList<Sample>, programs.size()> samples;
     const QString loadBefore = loadAverage();
 
-    // One unmeasured run of each first, so that both meet warm file caches. Then the
-    // programs take turns in rounds of one run each, the first of each round alternating,
-    // so that neither always follows the other.
+    // One unmeasured run of each first, so that all meet warm file caches. Then the
+    // programs take turns in rounds of one run each, the first of each round moving on by
+    // one, so that none always follows the same other.
     int run = 0;
     for (int round = 0; round <= repetitions; ++round) {
         const bool warmUp = round == 0;
-        const bool orvikaFirst = round % 2 == 0;
-        for (const Program* program :
-             {orvikaFirst ? &orvikaProgram : &bareProgram, orvikaFirst ? &bareProgram : &orvikaProgram}) {
-            const std::optional<Sample> sample = runOnce(*program, ++run, site, log);
+        for (std::size_t turn = 0; turn < programs.size(); ++turn) {
+            const std::size_t index = (std::size_t(round) + turn) % programs.size();
+            const Program& program = *programs.at(index);
+            const std::optional<Sample> sample = runOnce(program, ++run, site, log);
             if (!sample)
                 return 1;
-            log << (warmUp ? u"warm-up"_s : u"round "_s + QString::number(round)) << u", "_s << program->name << u": "_s
+            log << (warmUp ? u"warm-up"_s : u"round "_s + QString::number(round)) << u", "_s << program.name << u": "_s
                 << fixed(sample->milliseconds, 0) << u" ms, CPU "_s << fixed(sample->cpuMilliseconds, 0) << u" ms, "_s
                 << fixed(sample->pssMiB, 1) << u" MiB in "_s << sample->processes << u" processes\n"_s;
             log.flush();
             if (!warmUp)
-                (program == &orvikaProgram ? orvikaSamples : bareSamples).append(*sample);
+                samples.at(index).append(*sample);
         }
     }
 
-    const Summary orvika = summarize(orvikaSamples);
-    const Summary bare = summarize(bareSamples);
-    const double timeRatio = orvika.milliseconds / bare.milliseconds;
-    const double cpuRatio = orvika.cpuMilliseconds / bare.cpuMilliseconds;
-    const double memoryRatio = orvika.pssMiB / bare.pssMiB;
+    const Summary orvika = summarize(samples[0]);
+    const Summary bare = summarize(samples[1]);
+    const Summary shared = summarize(samples[2]);
 
-    // The two runs of a round ran seconds apart, under much the same load from elsewhere;
-    // their ratio, taken round by round, shrugs off a load that comes and goes.
-    QList<double> pairedTime;
-    QList<double> pairedMemory;
-    for (qsizetype i = 0; i < orvikaSamples.size(); ++i) {
-        pairedTime.append(orvikaSamples.at(i).milliseconds / bareSamples.at(i).milliseconds);
-        pairedMemory.append(orvikaSamples.at(i).pssMiB / bareSamples.at(i).pssMiB);
-    }
+    // The runs of a round ran seconds apart, under much the same load from elsewhere; their
+    // ratio, taken round by round, shrugs off a load that comes and goes.
+    const auto pairedMedian = [&samples](std::size_t over, std::size_t under, double Sample::*figure) {
+        QList<double> ratios;
+        for (qsizetype i = 0; i < samples[over].size(); ++i)
+            ratios.append(samples[over].at(i).*figure / (samples[under].at(i).*figure));
+        return median(ratios);
+    };
 
     const auto row = [&](const QString& name, const Summary& summary) {
         out << u"| "_s << name << u" | "_s << fixed(summary.milliseconds, 0) << u" | "_s << fixed(summary.fastest, 0)
             << u"–"_s << fixed(summary.slowest, 0) << u" | "_s << fixed(summary.cpuMilliseconds, 0) << u" | "_s
             << fixed(summary.pssMiB, 1) << u" | "_s << summary.processes << u" |\n"_s;
+    };
+    const auto ratioRow = [&](const QString& name, const Summary& over, const Summary& under) {
+        out << u"| "_s << name << u" | "_s << fixed(over.milliseconds / under.milliseconds, 3) << u" | | "_s
+            << fixed(over.cpuMilliseconds / under.cpuMilliseconds, 3) << u" | "_s
+            << fixed(over.pssMiB / under.pssMiB, 3) << u" | |\n"_s;
     };
     out << u"\n"_s << repetitions << u" runs of each, interleaved; medians. Load average before "_s << loadBefore
         << u", after "_s << loadAverage() << u".\n\n"_s;
@@ -382,12 +395,17 @@ int main(int argc, char* argv[])
     out << u"|---|---:|---:|---:|---:|---:|\n"_s;
     row(orvikaProgram.name, orvika);
     row(bareProgram.name, bare);
-    out << u"| orvika / bare | "_s << fixed(timeRatio, 3) << u" | | "_s << fixed(cpuRatio, 3) << u" | "_s
-        << fixed(memoryRatio, 3) << u" | |\n\n"_s;
-    out << u"Round by round, the median of orvika / bare: time "_s << fixed(median(pairedTime), 3) << u", PSS "_s
-        << fixed(median(pairedMemory), 3) << u".\n"_s;
+    row(sharedProgram.name, shared);
+    ratioRow(u"orvika / bare view"_s, orvika, bare);
+    ratioRow(u"isolation: bare view / not isolated"_s, bare, shared);
+    out << u"\nRound by round, the median of orvika / bare view: time "_s
+        << fixed(pairedMedian(0, 1, &Sample::milliseconds), 3) << u", PSS "_s
+        << fixed(pairedMedian(0, 1, &Sample::pssMiB), 3) << u"; of isolation's cost: time "_s
+        << fixed(pairedMedian(1, 2, &Sample::milliseconds), 3) << u", PSS "_s
+        << fixed(pairedMedian(1, 2, &Sample::pssMiB), 3) << u".\n"_s;
     const auto verdict = [](double ratio) { return ratio <= 1.05 ? u"met"_s : u"missed"_s; };
-    out << u"Target: within 5% of the bare floor on both (ratio of medians ≤ 1.05). Time: "_s << verdict(timeRatio)
-        << u". Memory: "_s << verdict(memoryRatio) << u".\n"_s;
+    out << u"Target: orvika within 5% of the bare view on both (ratio of medians ≤ 1.05). Time: "_s
+        << verdict(orvika.milliseconds / bare.milliseconds) << u". Memory: "_s << verdict(orvika.pssMiB / bare.pssMiB)
+        << u".\n"_s;
     return 0;
 }
