@@ -22,6 +22,10 @@ AddressField::AddressField(QWidget* parent)
 
 void AddressField::setAddress(const QString& address)
 {
+    // The same text again repaints nothing: a page that commits at the address the line
+    // already shows costs the window no frame while the page is still loading.
+    if (address == m_address)
+        return;
     m_address = address;
     refresh();
 }
@@ -35,12 +39,15 @@ void AddressField::follow(QWebEnginePage* page)
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& loading) {
         if (loading.status() == QWebEngineLoadingInfo::LoadFailedStatus)
             showUrl(loading.url(), false);
+        else if (loading.status() == QWebEngineLoadingInfo::LoadStoppedStatus)
+            setAddress(m_shown); // a load that was stopped leaves the page as it was
     });
 }
 
 void AddressField::showUrl(const QUrl& url, bool loaded)
 {
-    setAddress(url.toDisplayString());
+    m_shown = url.toDisplayString();
+    setAddress(m_shown);
     emit addressShown(url, loaded);
 }
 

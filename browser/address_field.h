@@ -25,7 +25,8 @@ public:
 
     // Shows the page's address from now on: that of each page it goes to, and that of a page
     // that failed to load. The program's own page about a refused certificate has no address
-    // of its own: the line keeps the one that failed.
+    // of its own: the line keeps the one that failed. An address set meanwhile (where the
+    // program sends the page) gives way to the last one shown when its load is stopped.
     void follow(QWebEnginePage* page);
 
 signals:
@@ -45,6 +46,8 @@ private:
     int textRoom() const;
 
     QString m_address;
+    // The address of the last page that loaded or failed to, as the followed page reported it.
+    QString m_shown;
     // A click gave the focus: its release selects the whole address, as in a browser, unless
     // the user dragged over a part of it.
     bool m_selectOnRelease = false;

@@ -19,8 +19,12 @@ BrowserHabits::BrowserHabits(BrowserPane* pane, const KeyArea& paneArea, SitePre
     , m_ask(std::move(ask))
 {
     equip(pane, paneArea);
-    if (paneArea.address)
-        paneArea.address->follow(pane->page());
+    if (AddressField* address = paneArea.address) {
+        address->follow(pane->page());
+        // Where the program sends the pane shows at once, as a browser shows a typed address.
+        connect(pane, &BrowserPane::navigating, address,
+                [address](const QUrl& url) { address->setAddress(url.toDisplayString()); });
+    }
     connect(pane, &BrowserPane::popupOpened, this, [this](PopupWindow* popup) {
         equip(popup->view(), {popup, popup->addressLine()->field(), true});
     });

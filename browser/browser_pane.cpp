@@ -88,6 +88,7 @@ void BrowserPane::navigate(const QUrl& url)
     if (!isWebAddress(url))
         throw std::runtime_error(notAWebAddressMessage(url.toString()).toStdString());
     load(url);
+    emit navigating(url);
 }
 
 void BrowserPane::navigate(const QString& address)
@@ -95,7 +96,7 @@ void BrowserPane::navigate(const QString& address)
     const QUrl url(address.trimmed());
     if (!isWebAddress(url))
         throw std::runtime_error(notAWebAddressMessage(address).toStdString());
-    load(url);
+    navigate(url);
 }
 
 void BrowserPane::runStep(const QString& body, const QJsonObject& args, QObject* context, StepCallback done,

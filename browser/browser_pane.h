@@ -31,8 +31,9 @@ public:
     explicit BrowserPane(QWebEngineProfile* profile, QWidget* parent = nullptr);
     ~BrowserPane() override;
 
-    // Starts loading the address and returns at once. Only http and https pages open: throws
-    // for any other address, and for text that is no absolute address.
+    // Starts loading the address and returns at once, having said where it goes
+    // (navigating). Only http and https pages open: throws for any other address, and for
+    // text that is no absolute address.
     void navigate(const QUrl& url);
     void navigate(const QString& address);
 
@@ -66,6 +67,9 @@ public:
     void forgetHistoryOnceLoaded();
 
 signals:
+    // The program itself, not a page, sent the pane to `url`, which may be shown as where the
+    // pane is going before anything has loaded from it.
+    void navigating(const QUrl& url);
     // The user moved into the pane from another control of the same window, with Tab,
     // Backtab or a mouse click. A tab switch, a window activation, a page script's focus and
     // focus moving between the pane and widgets that belong to it are no entry.

@@ -374,6 +374,39 @@ private slots:
         QCOMPARE(field->toolTip(), QString());
     }
 
+    // Where the program sends the pane shows before anything has loaded from it; a load that
+    // is stopped gives the line back to the page still shown.
+    void addressField_showsWhereTheProgramSendsThePane_untilTheLoadIsStopped()
+    {
+        const QUrl first = m_site.url(u"/first"_s);
+        const QUrl second = m_site.url(u"/second"_s);
+        m_site.setPage(first.path(), "<p>first</p>");
+        m_site.setPage(second.path(), "<p>second</p>");
+        Browser browser(m_site);
+        QVERIFY(loadAndWait(*browser.pane, first));
+        QCOMPARE(browser.address->address(), first.toString());
+
+        QSignalSpy finished(browser.pane, &QWebEngineView::loadFinished);
+        browser.pane->navigate(second);
+        QCOMPARE(browser.address->address(), second.toString());
+        QVERIFY(finished.wait(kPageTimeoutMs));
+        QCOMPARE(browser.address->address(), second.toString());
+
+        // A server that takes the request and never answers keeps the load going until it is
+        // stopped.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const QUrl hanging(u"http://127.0.0.1:%1/hangs"_s.arg(silent.serverPort()));
+        QSignalSpy started(browser.pane, &QWebEngineView::loadStarted);
+        browser.pane->navigate(hanging);
+        QCOMPARE(browser.address->address(), hanging.toString());
+        QVERIFY(started.wait(kPageTimeoutMs));
+        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), kPageTimeoutMs);
+        browser.pane->stop();
+        QTRY_COMPARE_WITH_TIMEOUT(browser.address->address(), second.toString(), kPageTimeoutMs);
+        QCOMPARE(browser.pane->url(), second);
+    }
+
     void sitePermission_isAskedOnce_andTheAnswerSurvivesARestart_data()
     {
         QTest::addColumn<PermissionAnswer>("answer");
