@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <QWebEngineProfile>
 
 #include <array>
@@ -61,7 +62,12 @@ ProgramParts::ProgramParts(MainWindowHooks hooks, const QUrl& homeUrl, QWebEngin
                            settings::SettingsLoader::FileLocator settingsFile, QObject* parent)
     : QObject(parent)
     , m_hooks(std::move(hooks))
+    , m_profile(profile)
 {
+    // Whether the start sends the pane to a page, which the parts made after it wait for.
+    connect(
+        m_hooks.pane, &browser::BrowserPane::navigating, this, [this] { m_firstPageOpened = true; },
+        Qt::SingleShotConnection);
     buildSignIn(homeUrl);
     buildBrowserHabits(profile);
     buildWatcher(profile);
@@ -120,7 +126,6 @@ void ProgramParts::buildBrowserHabits(QWebEngineProfile* profile)
 {
     m_store = browser::ZoomAndPermissionStore::forProfile(*profile, this);
     m_notifications = new DesktopNotifications(this);
-    browser::enableSpelling(profile);
     m_hooks.pane->setResendQuestion(&askFormResend);
     browser::askForRussianPages(profile);
     new browser::BrowserHabits(m_hooks.pane, {m_hooks.paneArea, m_hooks.paneAddress}, m_isSitePage, m_store,
@@ -171,13 +176,28 @@ void ProgramParts::buildWatcher(QWebEngineProfile* profile)
         setup.receivedFile = storage.filePath(u"orvika-received-notifications.json"_s);
     }
     m_watcher = new watcher::NotificationWatcher(std::move(setup), this);
-
-    m_tray = new TrayIcon(this);
-    connect(m_tray, &TrayIcon::clicked, this, [this] { m_hooks.bringForward(true); });
 }
 
 void ProgramParts::buildNotices()
 {
+    m_windowNotices = new NoticesMenu(m_watcher, NoticesMenu::Place::Window, {}, this);
+    if (m_hooks.setNoticesMenu)
+        m_hooks.setNoticesMenu(m_windowNotices->menu());
+    const auto showUnread = [this] {
+        const int unread = m_watcher->received()->unreadCount();
+        if (m_tray)
+            m_tray->setUnread(unread);
+        if (m_hooks.setNoticesCaption)
+            m_hooks.setNoticesCaption(noticesButtonCaption(unread));
+    };
+    connect(m_watcher->received(), &watcher::ReceivedNotifications::changed, this, showUnread);
+    showUnread();
+}
+
+void ProgramParts::buildTray()
+{
+    m_tray = new TrayIcon(this);
+    connect(m_tray, &TrayIcon::clicked, this, [this] { m_hooks.bringForward(true); });
     m_trayNotices = new NoticesMenu(
         m_watcher, NoticesMenu::Place::Tray,
         [this] {
@@ -186,17 +206,26 @@ void ProgramParts::buildNotices()
         },
         this);
     m_tray->setMenu(m_trayNotices->menu());
-    m_windowNotices = new NoticesMenu(m_watcher, NoticesMenu::Place::Window, {}, this);
-    if (m_hooks.setNoticesMenu)
-        m_hooks.setNoticesMenu(m_windowNotices->menu());
-    const auto showUnread = [this] {
-        const int unread = m_watcher->received()->unreadCount();
-        m_tray->setUnread(unread);
-        if (m_hooks.setNoticesCaption)
-            m_hooks.setNoticesCaption(noticesButtonCaption(unread));
+    m_tray->setUnread(m_watcher->received()->unreadCount());
+    // The icon stands in the tray while the watcher is on.
+    connect(m_watcher, &watcher::NotificationWatcher::switchedOn, m_tray, &TrayIcon::setWanted);
+    m_tray->setWanted(m_watcher->isOn());
+}
+
+void ProgramParts::finishStartup()
+{
+    const auto later = [this] {
+        if (std::exchange(m_startupFinished, true))
+            return;
+        browser::enableSpelling(m_profile);
+        buildTray();
     };
-    connect(m_watcher->received(), &watcher::ReceivedNotifications::changed, this, showUnread);
-    showUnread();
+    if (!m_firstPageOpened) {
+        QTimer::singleShot(0, this, later);
+        return;
+    }
+    connect(m_hooks.pane, &QWebEngineView::loadFinished, this, later, Qt::SingleShotConnection);
+    QTimer::singleShot(kFirstPageWait, this, later);
 }
 
 void ProgramParts::buildDownloads()
@@ -259,7 +288,6 @@ void ProgramParts::applyWatchOptions()
 {
     const bool on = m_hooks.watchOn();
     m_watcher->configure(on, std::chrono::minutes(m_hooks.watchMinutes()));
-    m_tray->setWanted(on);
     // The first time is the start-up's: nothing was saved then.
     if (m_optionsApplied)
         m_lock->credentialsSaved(m_credentials.cur_login, m_credentials.cur_passwd);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -95,6 +96,12 @@ public:
 
     // Loads the options into the window: at start-up, once.
     void loadOptions();
+    // The window is built and its first page, if the start opens one, is on its way. What
+    // that page cannot show follows once it has loaded (or has taken kFirstPageWait), or at
+    // once when the start opens no page: the spelling dictionaries and the tray icon with its
+    // menu. The watcher makes its hidden page at its first check, which comes later still.
+    void finishStartup();
+    bool startupFinished() const { return m_startupFinished; }
     void saveOptions();
     // The options as the window shows them now take effect: at start-up once they are
     // loaded, then after every save.
@@ -120,7 +127,7 @@ public:
     signin::SignInLock* lock() const { return m_lock; }
     signin::SignInStatus* status() const { return m_status; }
     watcher::NotificationWatcher* watcher() const { return m_watcher; }
-    TrayIcon* tray() const { return m_tray; }
+    TrayIcon* tray() const { return m_tray; } // null until the start has finished
     NoticesMenu* trayNotices() const { return m_trayNotices; }
     NoticesMenu* windowNotices() const { return m_windowNotices; }
     DesktopNotifications* notifications() const { return m_notifications; }
@@ -130,12 +137,16 @@ private:
     void buildBrowserHabits(QWebEngineProfile* profile);
     void buildWatcher(QWebEngineProfile* profile);
     void buildNotices();
+    void buildTray();
     void buildDownloads();
     void buildOptions(settings::SettingsLoader::FileLocator settingsFile);
     void announce(const QString& title, const QString& text, std::function<void()> onClick);
     bool saveBeforeClosing();
 
+    static constexpr std::chrono::seconds kFirstPageWait{10};
+
     MainWindowHooks m_hooks;
+    QWebEngineProfile* m_profile;
     signin::Credentials m_credentials;
     browser::SitePredicate m_isSitePage;
     signin::SignInSequence* m_signIn = nullptr;
@@ -153,6 +164,8 @@ private:
     bool m_optionsApplied = false;
     settings::OptionsSnapshot m_loadedOrSaved;
     bool m_confirmSaves = true;
+    bool m_firstPageOpened = false;
+    bool m_startupFinished = false;
 };
 
 } // namespace orvika::app

@@ -121,6 +121,7 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLo
     m_placement->fitIntoScreen();
     m_placement->applyOpeningState();
     m_parts->applyWatchOptions();
+    m_parts->finishStartup();
 }
 
 TaForm1::~TaForm1()

@@ -17,7 +17,7 @@ NotificationCheck::NotificationCheck(QWebEngineProfile* profile, QUrl notificati
                                      browser::SitePredicate isSitePage, std::function<bool()> maySignIn,
                                      const signin::Credentials& credentials, QObject* parent)
     : QObject(parent)
-    , m_page(new BackgroundPage(profile, this))
+    , m_profile(profile)
     , m_notificationPage(std::move(notificationPage))
     , m_isSitePage(std::move(isSitePage))
     , m_maySignIn(std::move(maySignIn))
@@ -29,7 +29,6 @@ NotificationCheck::NotificationCheck(QWebEngineProfile* profile, QUrl notificati
         m_page->triggerAction(QWebEnginePage::Stop);
         finish({});
     });
-    connect(m_page, &QWebEnginePage::loadingChanged, this, &NotificationCheck::onLoadingChanged);
 }
 
 NotificationCheck::~NotificationCheck()
@@ -63,6 +62,11 @@ void NotificationCheck::abort()
 void NotificationCheck::load(const QUrl& address)
 {
     m_documentTimeout.start();
+    // Made at the first check: a start with the watcher on has the first page to load before.
+    if (!m_page) {
+        m_page = new BackgroundPage(m_profile, this);
+        connect(m_page, &QWebEnginePage::loadingChanged, this, &NotificationCheck::onLoadingChanged);
+    }
     if (m_page->lifecycleState() == QWebEnginePage::LifecycleState::Active) {
         m_page->load(address);
         return;

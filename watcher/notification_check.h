@@ -50,6 +50,7 @@ public:
     void abort();
     bool isRunning() const { return m_phase != Phase::Idle; }
 
+    // The hidden page the checks load, made at the first check; null before.
     BackgroundPage* page() const { return m_page; }
     // How long a document may take before the check counts as failed (tests shorten it).
     void setDocumentTimeout(std::chrono::milliseconds timeout) { m_documentTimeout.setInterval(timeout); }
@@ -68,6 +69,7 @@ private:
     void finish(const Result& result);
     void discardPage();
 
+    QWebEngineProfile* m_profile;
     QPointer<BackgroundPage> m_page;
     QUrl m_notificationPage;
     browser::SitePredicate m_isSitePage;

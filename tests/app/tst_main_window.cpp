@@ -5,6 +5,7 @@
 #include <app/delay_field.h>
 #include <app/enter_presses_button.h>
 #include <app/minimize_rule.h>
+#include <app/notices_menu.h>
 #include <app/program_parts.h>
 #include <app/ta_form1.h>
 #include <app/tray_icon.h>
@@ -23,6 +24,8 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
 #include <QWindow>
@@ -260,9 +263,49 @@ private slots:
                  QStringList({u"BitBtn2"_s, u"BitBtn4"_s, u"BitBtn3"_s, u"BitBtn5"_s, u"btn_patch"_s, u"wb"_s}));
     }
 
+    // The spelling dictionaries and the tray wait for the first page the start opens, and
+    // come at once when it opens none.
+    void startup_spellingAndTrayFollowTheFirstPage_data()
+    {
+        QTest::addColumn<bool>("opensPage");
+        QTest::newRow("no page at start") << false;
+        QTest::newRow("page at start") << true;
+    }
+
+    void startup_spellingAndTrayFollowTheFirstPage()
+    {
+        QFETCH(bool, opensPage);
+        // A server that takes the request and answers only when told keeps the page loading.
+        QTcpServer site;
+        QVERIFY(site.listen(QHostAddress::LocalHost));
+        if (opensPage)
+            writeSettings("[url]\nurl=http://127.0.0.1:" + QByteArray::number(site.serverPort())
+                          + "/\n[work]\nauto=1\n");
+        m_profile.setSpellCheckEnabled(false);
+        TaForm1* form = freshForm();
+        QVERIFY(!form->parts().tray());
+        QVERIFY(!m_profile.isSpellCheckEnabled());
+
+        if (opensPage) {
+            QTRY_VERIFY_WITH_TIMEOUT(site.hasPendingConnections(), orvika::testing::kPageTimeoutMs);
+            QVERIFY(!form->parts().startupFinished());
+            QVERIFY(!form->parts().tray());
+            QVERIFY(!m_profile.isSpellCheckEnabled());
+            QTcpSocket* request = site.nextPendingConnection();
+            QTRY_VERIFY(request->bytesAvailable() > 0);
+            request->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n<p>first</p>");
+            request->disconnectFromHost();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(form->parts().startupFinished(), orvika::testing::kPageTimeoutMs);
+        QVERIFY(form->parts().tray());
+        QVERIFY(m_profile.isSpellCheckEnabled());
+        QCOMPARE(form->parts().tray()->menu(), form->parts().trayNotices()->menu());
+    }
+
     void trayIcon_tellsHowManyNotificationsAreUnread()
     {
         TaForm1* form = freshForm();
+        QTRY_VERIFY(form->parts().tray());
         orvika::app::TrayIcon* tray = form->parts().tray();
         QCOMPARE(tray->toolTip(), u"Непрочитанных уведомлений: 0"_s);
         form->parts().watcher()->received()->learn(

@@ -72,7 +72,11 @@ class NoticesMenuTest final : public QObject
 private slots:
     void initTestCase() { QVERIFY(m_site.start()); }
 
-    void init() { m_fixture = std::make_unique<FormFixture>(m_site); }
+    void init()
+    {
+        m_fixture = std::make_unique<FormFixture>(m_site);
+        QTRY_VERIFY(form().parts().tray()); // once the start has finished
+    }
 
     void cleanup() { m_fixture.reset(); }
 
