@@ -1,6 +1,7 @@
 #include "form_fixture.h"
 #include "gui_test_main.h"
 #include "message_box_watcher.h"
+#include "site_requests.h"
 #include <app/form_resend_question.h>
 #include <app/program_parts.h>
 #include <browser/popup_window.h>
@@ -38,30 +39,7 @@ class FormResubmissionTest final : public QObject
         return posts;
     }
 
-    QStringList requestedPaths() const
-    {
-        QStringList paths;
-        for (const Request& request : m_site.requests()) {
-            if (request.path != u"/favicon.ico"_s)
-                paths << QString::fromLatin1(request.method) + u' ' + request.path;
-        }
-        return paths;
-    }
-
-    // Waits until the pane has finished loading a page at this address.
-    bool waitForPage(const QUrl& url)
-    {
-        return QTest::qWaitFor([this, url] { return m_form->wb->isDocumentComplete() && m_form->wb->url() == url; },
-                               orvika::testing::kPageTimeoutMs);
-    }
-
-    void pageAction(QWebEnginePage::WebAction action, const QUrl& landsOn)
-    {
-        QSignalSpy finished(m_form->wb, &QWebEngineView::loadFinished);
-        m_form->wb->triggerPageAction(action);
-        QVERIFY(finished.wait(orvika::testing::kPageTimeoutMs));
-        QVERIFY(waitForPage(landsOn));
-    }
+    QStringList requestedPaths() const { return orvika::testing::requestLines(m_site.requests()); }
 
     // Signs in by hand, as a user would in the page: no step of the program runs, so no
     // chain follows.
@@ -180,11 +158,11 @@ private slots:
             return send;
         });
         signInByHand(u"/login/"_s);
-        QVERIFY(waitForPage(m_site.url(u"/signin"_s)));
+        QVERIFY(orvika::testing::waitForPageAt(*m_form->wb, m_site.url(u"/signin"_s)));
         QCOMPARE(postsTo(u"/signin"_s), 1);
         if (byBack) {
             QVERIFY(loadAndWait(*m_form->wb, m_site.url(u"/plain/"_s)));
-            pageAction(QWebEnginePage::Back, m_site.url(u"/signin"_s));
+            QVERIFY(orvika::testing::pageActionAndWait(*m_form->wb, QWebEnginePage::Back, m_site.url(u"/signin"_s)));
             QCOMPARE(postsTo(u"/signin"_s), 1);
         }
 
@@ -195,7 +173,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(postsTo(u"/signin"_s), 2, orvika::testing::kPageTimeoutMs);
             const QUrlQuery resent = m_site.requestsFor(u"/signin"_s).constLast().form();
             QCOMPARE(resent.queryItemValue(u"login"_s), u"bob"_s);
-            QVERIFY(waitForPage(m_site.url(u"/signin"_s)));
+            QVERIFY(orvika::testing::waitForPageAt(*m_form->wb, m_site.url(u"/signin"_s)));
             QCOMPARE(m_fixture->read(u"return document.body.innerText;"_s).toString(), u"Добро пожаловать"_s);
         } else {
             QCOMPARE(shownAddress(), m_site.url(u"/signin"_s));
@@ -229,10 +207,10 @@ private slots:
         } else {
             QVERIFY(loadAndWait(*m_form->wb, shown));
         }
-        QVERIFY(waitForPage(shown));
+        QVERIFY(orvika::testing::waitForPageAt(*m_form->wb, shown));
         const qsizetype before = m_site.requestsFor(path).size();
 
-        pageAction(QWebEnginePage::Reload, shown);
+        QVERIFY(orvika::testing::pageActionAndWait(*m_form->wb, QWebEnginePage::Reload, shown));
         QCOMPARE(m_site.requestsFor(path).size(), before + 1);
         QCOMPARE(m_site.requestsFor(path).constLast().method, QByteArray("GET"));
         QCOMPARE(asked, 0);
@@ -242,7 +220,7 @@ private slots:
     void reloadOfAPagePostProduced_asksInTheWindowsBox()
     {
         signInByHand(u"/login/"_s);
-        QVERIFY(waitForPage(m_site.url(u"/signin"_s)));
+        QVERIFY(orvika::testing::waitForPageAt(*m_form->wb, m_site.url(u"/signin"_s)));
         orvika::testing::MessageBoxWatcher boxes; // answers as closing the box does
 
         m_form->wb->triggerPageAction(QWebEnginePage::Reload);

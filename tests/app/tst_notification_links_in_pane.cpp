@@ -53,21 +53,6 @@ class NotificationLinksInPaneTest final : public QObject
 
     QUrl notificationPage() const { return m_site.url(u"/notification/"_s); }
 
-    // Waits until the pane has finished loading a page at this address.
-    bool waitForPage(const QUrl& url)
-    {
-        return QTest::qWaitFor([this, url] { return m_form->wb->isDocumentComplete() && m_form->wb->url() == url; },
-                               orvika::testing::kPageTimeoutMs);
-    }
-
-    void pageAction(QWebEnginePage::WebAction action, const QUrl& landsOn)
-    {
-        QSignalSpy finished(m_form->wb, &QWebEngineView::loadFinished);
-        m_form->wb->triggerPageAction(action);
-        QVERIFY(finished.wait(orvika::testing::kPageTimeoutMs));
-        QVERIFY(waitForPage(landsOn));
-    }
-
     // Clicks the page's link to this path, as a user's click would.
     void clickLink(const QString& path)
     {
@@ -97,17 +82,17 @@ class NotificationLinksInPaneTest final : public QObject
         case Way::Back:
             QVERIFY(loadAndWait(*m_form->wb, notificationPage()));
             QVERIFY(loadAndWait(*m_form->wb, m_site.url(u"/other/"_s)));
-            pageAction(QWebEnginePage::Back, notificationPage());
+            QVERIFY(orvika::testing::pageActionAndWait(*m_form->wb, QWebEnginePage::Back, notificationPage()));
             break;
         case Way::Forward:
             QVERIFY(loadAndWait(*m_form->wb, m_site.url(u"/other/"_s)));
             QVERIFY(loadAndWait(*m_form->wb, notificationPage()));
-            pageAction(QWebEnginePage::Back, m_site.url(u"/other/"_s));
-            pageAction(QWebEnginePage::Forward, notificationPage());
+            QVERIFY(orvika::testing::pageActionAndWait(*m_form->wb, QWebEnginePage::Back, m_site.url(u"/other/"_s)));
+            QVERIFY(orvika::testing::pageActionAndWait(*m_form->wb, QWebEnginePage::Forward, notificationPage()));
             break;
         case Way::Reload:
             QVERIFY(loadAndWait(*m_form->wb, notificationPage()));
-            pageAction(QWebEnginePage::Reload, notificationPage());
+            QVERIFY(orvika::testing::pageActionAndWait(*m_form->wb, QWebEnginePage::Reload, notificationPage()));
             break;
         case Way::UrlField:
             m_form->e_url->setText(notificationPage().toString());
@@ -117,7 +102,7 @@ class NotificationLinksInPaneTest final : public QObject
             m_form->wb->navigate(notificationPage());
             break;
         }
-        QVERIFY(waitForPage(notificationPage()));
+        QVERIFY(orvika::testing::waitForPageAt(*m_form->wb, notificationPage()));
     }
 
     // Clicks the link and sees its page come into the pane, with no separate window.
@@ -125,7 +110,7 @@ class NotificationLinksInPaneTest final : public QObject
     {
         const int before = int(m_site.requestsFor(path).size());
         clickLink(path);
-        QVERIFY(waitForPage(m_site.url(path)));
+        QVERIFY(orvika::testing::waitForPageAt(*m_form->wb, m_site.url(path)));
         QCOMPARE(m_site.requestsFor(path).size(), before + 1);
         QVERIFY(m_form->wb->popupWindows().isEmpty());
     }
@@ -194,7 +179,7 @@ private slots:
         // page's own entry.
         QWebEngineHistory* history = m_form->wb->history();
         history->goToItem(history->backItem());
-        QVERIFY(waitForPage(notificationPage()));
+        QVERIFY(orvika::testing::waitForPageAt(*m_form->wb, notificationPage()));
         QVERIFY(orvika::testing::runStepAndWait(*m_form->wb, u"document.dispatchEvent(new Event('later'));"_s).ok);
         QCOMPARE(m_fixture->read(u"return document.querySelector('a[href=\"/jobs/3\"]').target;"_s),
                  QVariant(u"_blank"_s));

@@ -2,6 +2,7 @@
 #include "gui_test_main.h"
 #include "message_box_watcher.h"
 #include "process_memory.h"
+#include "site_requests.h"
 #include <app/elided_label.h>
 #include <app/program_parts.h>
 #include <signin/credentials.h>
@@ -50,15 +51,7 @@ class SignInEndToEndTest final : public QObject
     std::unique_ptr<FormFixture> m_fixture;
     TaForm1* m_form = nullptr;
 
-    QStringList requestedPaths() const
-    {
-        QStringList paths;
-        for (const Request& request : m_site.requests()) {
-            if (request.path != u"/favicon.ico"_s)
-                paths << QString::fromLatin1(request.method) + u' ' + request.path;
-        }
-        return paths;
-    }
+    QStringList requestedPaths() const { return orvika::testing::requestLines(m_site.requests()); }
 
     void openForm(const QString& homePath)
     {
@@ -325,12 +318,8 @@ private slots:
 
         // What the foreign origin's server received: the page, and nothing after it.
         const QUrl foreign(foreignLogin);
-        QStringList received;
-        for (const Request& request : m_site.requestsTo(foreign) + m_elsewhere.requestsTo(foreign)) {
-            if (request.path != u"/favicon.ico"_s)
-                received << QString::fromLatin1(request.method) + u' ' + request.path;
-        }
-        QCOMPARE(received, QStringList({u"GET /login/"_s}));
+        QCOMPARE(orvika::testing::requestLines(m_site.requestsTo(foreign) + m_elsewhere.requestsTo(foreign)),
+                 QStringList({u"GET /login/"_s}));
         QCOMPARE(m_fixture->read(kInputValues).toStringList(), QStringList({QString(), QString(), u"Войти"_s}));
         QVERIFY(!m_form->Timer_login2->isArmed());
         QVERIFY(!m_form->BitBtn5->isEnabled());

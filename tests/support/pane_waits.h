@@ -19,6 +19,21 @@ inline bool loadAndWait(browser::BrowserPane& pane, const QUrl& url)
     return finished.wait(kPageTimeoutMs) && pane.isDocumentComplete();
 }
 
+// Waits until the pane has finished loading a page at this address.
+inline bool waitForPageAt(browser::BrowserPane& pane, const QUrl& url)
+{
+    return QTest::qWaitFor([&pane, url] { return pane.isDocumentComplete() && pane.url() == url; }, kPageTimeoutMs);
+}
+
+// Triggers one of the page's actions (Back, Forward, Reload, ...), which must load a page, and
+// waits until the pane shows the page at `landsOn`.
+inline bool pageActionAndWait(browser::BrowserPane& pane, QWebEnginePage::WebAction action, const QUrl& landsOn)
+{
+    QSignalSpy finished(&pane, &QWebEngineView::loadFinished);
+    pane.triggerPageAction(action);
+    return finished.wait(kPageTimeoutMs) && waitForPageAt(pane, landsOn);
+}
+
 // Runs one page step and waits for what it reports.
 inline browser::StepOutcome runStepAndWait(browser::BrowserPane& pane, const QString& body,
                                            const QJsonObject& args = {})
