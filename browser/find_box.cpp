@@ -26,7 +26,6 @@ FindBox::FindBox(QWebEngineView* view)
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     m_field->setObjectName(u"findText"_s);
-    m_field->setClearButtonEnabled(true);
     m_field->setMinimumWidth(180);
     m_status->setObjectName(u"findStatus"_s);
     m_status->setMinimumWidth(m_status->fontMetrics().horizontalAdvance(u"Не найдено"_s));
@@ -64,6 +63,9 @@ void FindBox::showWithFocus()
         m_focusBefore = focus;
     else if (isHidden())
         m_focusBefore = nullptr;
+    // The clear button's icon comes from the desktop's icon theme, whose first lookup costs
+    // more at start than the rest of the pane's keys together; it waits for the first find.
+    m_field->setClearButtonEnabled(true);
     place();
     show();
     raise();

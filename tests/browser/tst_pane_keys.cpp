@@ -202,6 +202,8 @@ private slots:
         QTest::keyClick(before, Qt::Key_F, Qt::ControlModifier);
         auto* field = browser.findBox()->findChild<QLineEdit*>();
         QTRY_COMPARE(QApplication::focusWidget(), field);
+        // Its clear button is made as the box first opens, not with the pane.
+        QVERIFY(field->isClearButtonEnabled());
         QTest::keyClicks(field, u"apple"_s);
         QTRY_COMPARE_WITH_TIMEOUT(browser.findBox()->status(), u"1 из 1"_s, kPageTimeoutMs);
         // Finding takes the page's focus off its field, as in every browser. Closing the box
