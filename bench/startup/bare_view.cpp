@@ -2,6 +2,8 @@
 // that the start-up benchmark holds orvika against. One view in its own top-level window,
 // on the engine's default profile, loading the address given as the only argument.
 
+#include "window_rules.h"
+
 #include <QApplication>
 #include <QStringList>
 #include <QTextStream>
@@ -23,9 +25,10 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    // The size of orvika's browser pane, so that both engines lay out the same page area.
+    // The size orvika's browser pane takes in its window at the laid-out size, so that both
+    // engines lay out and compose the same page area.
     QWebEngineView view;
-    view.resize(1233, 729);
+    view.resize(orvika::app::paneSizeFor(orvika::app::kLaidOutOuterSize, orvika::app::kHeaderHeight));
     // orvika starts loading while it builds its window, before showing it; so does this.
     view.load(address);
     view.show();
