@@ -8,6 +8,7 @@
 #include <signin/credentials.h>
 #include <signin/sign_in_lock.h>
 #include <signin/sign_in_status.h>
+#include <signin/step_timer.h>
 #include <watcher/notification_watcher.h>
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@ using namespace Qt::StringLiterals;
 using orvika::signin::LinkRetargeting;
 using orvika::signin::SignInSequence;
 using orvika::signin::SignInStatus;
+using orvika::signin::StepTimer;
 using orvika::testing::FormFixture;
 using orvika::testing::LocalTestSite;
 using orvika::testing::loadAndWait;
@@ -224,8 +226,11 @@ private slots:
         QCOMPARE(orvika::testing::waitForStep(steps, Step::EntryLink), false);
         QCOMPARE(m_form->lbl_status->fullText(), u"Сайт недоступен: соединение отклонено"_s);
         QCOMPARE(statusColour(), kMaroon);
-        QCOMPARE(m_fixture->read(u"return document.getElementById('load-error').textContent;"_s).toString(),
-                 u"Сайт недоступен: соединение отклонено"_s);
+        // The program's own page comes in place of the failed one, loaded like any other.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_fixture->read(u"const e = document.getElementById('load-error'); return e && e.textContent;"_s)
+                .toString(),
+            u"Сайт недоступен: соединение отклонено"_s, orvika::testing::kPageTimeoutMs);
         QVERIFY(!m_form->Timer_login->isArmed());
     }
 
@@ -276,10 +281,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_form));
 
         m_form->BitBtn2->setFocus(Qt::TabFocusReason);
+        QSignalSpy arming(m_form->Timer_work1, &StepTimer::armedChanged);
         QTest::keyClick(m_form->BitBtn2, Qt::Key_Tab); // "патчим ссылки"; the later buttons are disabled
         QTest::keyClick(m_form->btn_patch, Qt::Key_Tab);
-        QTRY_COMPARE(requestedPaths().value(0), u"POST /signin"_s);
-        QVERIFY(m_form->Timer_work1->isArmed());
+        QTRY_COMPARE_WITH_TIMEOUT(requestedPaths().value(0), u"POST /signin"_s, orvika::testing::kPageTimeoutMs);
+        QVERIFY(orvika::testing::wasArmed(arming));
     }
 
     // The entry link leads to another origin: another port of the same host (by a redirect),
@@ -388,12 +394,13 @@ private slots:
         showWithPage(server.url(u"/entering"_s));
         m_form->BitBtn2->setFocus(Qt::OtherFocusReason);
         QSignalSpy steps(m_form->parts().signIn(), &SignInSequence::stepFinished);
+        QSignalSpy arming(m_form->Timer_work1, &StepTimer::armedChanged);
 
         clickIntoThePage();
         QCOMPARE(orvika::testing::waitForStep(steps, Step::Submit), !posted.isEmpty());
-        QCOMPARE(m_form->Timer_work1->isArmed(), !posted.isEmpty());
+        QCOMPARE(orvika::testing::wasArmed(arming), !posted.isEmpty());
         if (!posted.isEmpty())
-            QTRY_COMPARE(server.requestsFor(posted).size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(server.requestsFor(posted).size(), 1, orvika::testing::kPageTimeoutMs);
         QVERIFY(server.requestsFor(u"/search"_s).isEmpty());
     }
 
