@@ -17,7 +17,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSslKey>
 #include <QSslServer>
 #include <QTemporaryDir>
@@ -565,11 +564,7 @@ private slots:
         m_site.setPage(u"/spell"_s,
                        "<meta charset=utf-8><textarea id=good spellcheck=true rows=2 cols=30></textarea><br>"
                        "<textarea id=bad spellcheck=true rows=2 cols=30></textarea>");
-        // Torn down after its spelling had been used, the engine (Qt 6.4) corrupted its heap
-        // in about one run of this test in six; the pane and its profile are left for the
-        // process's end, out of sight of the tests that follow.
-        Browser& browser = *new Browser(m_site);
-        const auto putAway = qScopeGuard([&browser] { browser.window.hide(); });
+        Browser browser(m_site);
         QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/spell"_s)));
         QVERIFY(browser.focusPage());
         // Typed as the user's keyboard types it, through the page's editing.
