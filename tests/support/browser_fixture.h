@@ -73,7 +73,7 @@ struct Browser
         // Qt 6.4 keeps the widget that took the last mouse press in a static pointer. After a
         // page's menu has opened under the held right button, that pointer's hold on the page's
         // widget is let go twice, when the widget goes and again at the process's exit, and
-        // the second time corrupts the heap (in about a third of runs). A last press on a
+        // the second time corrupts the heap (in one run in three to eight). A last press on a
         // widget that stays keeps the page's widget out of it.
         if (window.isVisible())
             QTest::mouseClick(button, Qt::LeftButton);
