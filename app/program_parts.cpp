@@ -16,13 +16,11 @@
 #include <browser/spelling.h>
 #include <browser/web_notifications.h>
 #include <browser/zoom_and_permission_store.h>
-#include <signin/link_retargeting.h>
+#include <signin/sign_in_chain.h>
 #include <signin/sign_in_lock.h>
 #include <signin/sign_in_rejection.h>
-#include <signin/sign_in_sequence.h>
 #include <signin/sign_in_status.h>
-#include <signin/step_timer.h>
-#include <watcher/notification_links.h>
+#include <signin/site.h>
 #include <watcher/notification_watcher.h>
 
 #include <QCoreApplication>
@@ -80,46 +78,26 @@ ProgramParts::~ProgramParts() = default;
 
 void ProgramParts::buildSignIn(const QUrl& homeUrl)
 {
-    signin::SignInSetup setup;
+    m_site = std::make_shared<signin::Site>(homeUrl);
+    // The one site rule: the same origins that may receive the credentials decide who may
+    // ask for permissions, show notifications, and be signed in to in the background.
+    m_isSitePage = signin::Site::rule(m_site);
+
+    signin::SignInChainSetup setup;
     setup.pane = m_hooks.pane;
-    setup.entryLinkTimer = m_hooks.entryLinkTimer;
-    setup.fillTimer = m_hooks.fillTimer;
-    setup.submitTimer = m_hooks.submitTimer;
-    setup.notificationTimer = m_hooks.notificationTimer;
+    setup.site = m_site;
     setup.credentials = &m_credentials;
     setup.siteAddressText = m_hooks.siteAddressText;
     setup.isAutomatic = m_hooks.automaticSignIn;
-    setup.enableStep = m_hooks.enableStep;
-    m_signIn = new signin::SignInSequence(std::move(setup), homeUrl, this);
-    m_retargeting = new signin::LinkRetargeting(m_hooks.pane, m_hooks.notificationTimer, m_hooks.retargetTimer, homeUrl,
-                                                this);
-    // The one site rule: the same origins that may receive the credentials decide who may
-    // ask for permissions, show notifications, and be signed in to in the background.
-    m_isSitePage = [signIn = QPointer(m_signIn)](const QUrl& url) {
-        return signIn && signIn->siteOrigins().contains(url);
-    };
-    m_rejection = new signin::SignInRejection(m_hooks.pane, m_signIn, m_isSitePage, this);
-    m_retargeting->followVerdictsOf(m_rejection);
-
-    signin::SignInStatusSources sources;
-    sources.pane = m_hooks.pane;
-    sources.signIn = m_signIn;
-    sources.check = m_rejection;
-    sources.retargeting = m_retargeting;
-    sources.chain = {m_hooks.entryLinkTimer, m_hooks.fillTimer, m_hooks.submitTimer, m_hooks.notificationTimer,
-                     m_hooks.retargetTimer};
-    sources.credentials = &m_credentials;
-    sources.isSitePage = m_isSitePage;
-    m_status = new signin::SignInStatus(std::move(sources), this);
+    m_chain = new signin::SignInChain(std::move(setup), this);
+    m_status = new signin::SignInStatus(m_chain, m_site, this);
     if (m_hooks.showStatus)
         connect(m_status, &signin::SignInStatus::changed, this, m_hooks.showStatus);
     // The site's notification page keeps its links in the pane however it was reached (the
     // chain, which also rewrites them, a link, Back or Forward, a reload, the URL field) and
     // whenever they were added; every other page opens separate windows as before.
     m_hooks.pane->setKeepsNewWindows(
-        [isSitePage = m_isSitePage, notificationPage = m_retargeting->notificationPage()](const QUrl& shown) {
-            return isSitePage(shown) && watcher::isNotificationPage(shown, notificationPage);
-        });
+        [site = m_site](const QUrl& shown) { return site->contains(shown) && site->isNotificationPage(shown); });
 }
 
 void ProgramParts::buildBrowserHabits(QWebEngineProfile* profile)
@@ -152,21 +130,19 @@ void ProgramParts::buildWatcher(QWebEngineProfile* profile)
         announce(title, text, std::move(onClick));
     };
     m_lock = new signin::SignInLock(notify, this);
-    connect(m_rejection, &signin::SignInRejection::signInRejected, m_lock,
+    connect(m_chain->rejection(), &signin::SignInRejection::signInRejected, m_lock,
             [this] { m_lock->reject(m_credentials.cur_login, m_credentials.cur_passwd); });
 
     watcher::WatcherSetup setup;
     setup.profile = profile;
     setup.pane = m_hooks.pane;
-    setup.notificationPage = m_retargeting->notificationPage();
-    setup.isSitePage = m_isSitePage;
+    setup.site = m_site;
     setup.notify = notify;
     setup.openInPane = [this](const QUrl& address) {
         m_hooks.bringForward(true);
         runReportingErrors(m_hooks.window, [this, address] { m_hooks.pane->navigate(address.toString()); });
     };
-    setup.chain = {m_hooks.entryLinkTimer, m_hooks.fillTimer, m_hooks.submitTimer, m_hooks.notificationTimer,
-                   m_hooks.retargetTimer};
+    setup.chain = m_chain;
     setup.automaticSignIn = m_hooks.automaticSignIn;
     setup.lock = m_lock;
     setup.credentials = &m_credentials;
@@ -255,10 +231,11 @@ void ProgramParts::buildOptions(settings::SettingsLoader::FileLocator settingsFi
     options.currentLogin = &m_credentials.cur_login;
     options.currentPassword = &m_credentials.cur_passwd;
     options.setStepDelay = [this](int step, int delay) {
-        const std::array timers{m_hooks.entryLinkTimer, m_hooks.fillTimer, m_hooks.submitTimer};
-        timers.at(std::size_t(step))->setDelay(delay);
+        using Step = signin::SignInChain::Step;
+        static constexpr std::array steps{Step::EntryLink, Step::Fill, Step::Submit};
+        m_chain->setStepDelay(steps.at(std::size_t(step)), delay);
     };
-    options.siteAddressChanged = [this](const QString& address) { m_signIn->setSiteAddress(address); };
+    options.siteAddressChanged = [this](const QString& address) { m_site->setSiteAddress(address); };
     options.saved = [this] {
         m_loadedOrSaved.take(m_hooks.options);
         applyWatchOptions();
@@ -324,7 +301,7 @@ void ProgramParts::enterPane()
 {
     if (holdsAutomaticSubmit())
         return;
-    m_signIn->submitOnEntering();
+    m_chain->steps()->submitOnEntering();
 }
 
 void ProgramParts::showSitePermissions()

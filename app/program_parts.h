@@ -24,12 +24,10 @@ class ZoomAndPermissionStore;
 } // namespace orvika::browser
 
 namespace orvika::signin {
-class LinkRetargeting;
+class SignInChain;
 class SignInLock;
-class SignInRejection;
-class SignInSequence;
 class SignInStatus;
-class StepTimer;
+class Site;
 } // namespace orvika::signin
 
 namespace orvika::watcher {
@@ -49,22 +47,16 @@ using AnnouncementEcho =
     std::function<void(const QString& title, const QString& text, const std::function<void()>& onClick)>;
 void setAnnouncementEcho(AnnouncementEcho echo);
 
-// What the program's parts need from the main window: its pane and step timers, its option
-// controls, and callbacks for what they ask of it. Nothing else of the window reaches them.
+// What the program's parts need from the main window: its pane, its option controls, and
+// callbacks for what they ask of it. Nothing else of the window reaches them.
 struct MainWindowHooks
 {
     QWidget* window = nullptr; // over which questions are asked
     browser::BrowserPane* pane = nullptr;
     QWidget* paneArea = nullptr;                  // the pane's keys count wherever the focus is inside it
     browser::AddressField* paneAddress = nullptr; // shows the pane's address; Ctrl+L goes there
-    signin::StepTimer* entryLinkTimer = nullptr;
-    signin::StepTimer* fillTimer = nullptr;
-    signin::StepTimer* submitTimer = nullptr;
-    signin::StepTimer* notificationTimer = nullptr;
-    signin::StepTimer* retargetTimer = nullptr;
     std::function<QString()> siteAddressText;
     std::function<bool()> automaticSignIn;
-    std::function<void(int step)> enableStep; // 0: entry link, 1: fill, 2: submit
     std::function<bool()> watchOn;
     std::function<int()> watchMinutes;
     std::function<void(bool browserTab)> bringForward; // for the user's own clicks only
@@ -79,11 +71,11 @@ struct MainWindowHooks
     settings::OptionsControls options;
 };
 
-// Owns and wires everything behind the main window: the credentials, the sign-in steps and
-// the link rewrite, the sign-in lock, the check for a rejected sign-in and the status line's
-// words for the sign-in, the notification watcher, what came in and its menus, the tray icon,
-// the pane's store and browser habits, the site's and our own desktop notifications, and the
-// options file. The site rule is built here, once, and handed down to every part that asks it.
+// Owns and wires everything behind the main window: the site, the credentials, the sign-in
+// chain, the sign-in lock and the status line's words for the sign-in, the notification
+// watcher, what came in and its menus, the tray icon, the pane's store and browser habits, the
+// site's and our own desktop notifications, and the options file. The site (its origins, its
+// notification page, its markup) is built here, once, and handed down to every part that asks it.
 class ProgramParts final : public QObject
 {
     Q_OBJECT
@@ -122,8 +114,8 @@ public:
 
     const browser::SitePredicate& isSitePage() const { return m_isSitePage; }
     signin::Credentials& credentials() { return m_credentials; }
-    signin::SignInSequence* signIn() const { return m_signIn; }
-    signin::LinkRetargeting* linkRetargeting() const { return m_retargeting; }
+    signin::Site& site() const { return *m_site; }
+    signin::SignInChain* chain() const { return m_chain; }
     signin::SignInLock* lock() const { return m_lock; }
     signin::SignInStatus* status() const { return m_status; }
     watcher::NotificationWatcher* watcher() const { return m_watcher; }
@@ -148,11 +140,10 @@ private:
     MainWindowHooks m_hooks;
     QWebEngineProfile* m_profile;
     signin::Credentials m_credentials;
+    std::shared_ptr<signin::Site> m_site;
     browser::SitePredicate m_isSitePage;
-    signin::SignInSequence* m_signIn = nullptr;
-    signin::LinkRetargeting* m_retargeting = nullptr;
+    signin::SignInChain* m_chain = nullptr;
     signin::SignInLock* m_lock = nullptr;
-    signin::SignInRejection* m_rejection = nullptr;
     signin::SignInStatus* m_status = nullptr;
     browser::ZoomAndPermissionStore* m_store = nullptr;
     DesktopNotifications* m_notifications = nullptr;

@@ -13,8 +13,8 @@
 #include <browser/address_field.h>
 #include <browser/browser_pane.h>
 #include <signin/link_retargeting.h>
+#include <signin/sign_in_chain.h>
 #include <signin/sign_in_sequence.h>
-#include <signin/step_timer.h>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -32,11 +32,10 @@
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
-#include <array>
 
 using namespace Qt::StringLiterals;
 using orvika::browser::BrowserPane;
-using orvika::signin::StepTimer;
+using orvika::signin::SignInChain;
 
 TaForm1* aForm1 = nullptr;
 
@@ -104,7 +103,6 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLo
     buildOptionsTab();
     buildWatchOptions();
     buildSitePermissionsButton();
-    buildTimers();
     m_placement = new orvika::app::WindowPlacement(this);
     buildParts(profile, std::move(settingsFile));
     setFocusOrder();
@@ -243,22 +241,6 @@ void TaForm1::buildSitePermissionsButton()
     connect(btn_site_permissions, &QPushButton::clicked, this, [this] { run(&TaForm1::btn_site_permissionsClick); });
 }
 
-void TaForm1::buildTimers()
-{
-    using namespace std::chrono_literals;
-    const auto timer = [this](const QString& name, std::chrono::milliseconds interval, void (TaForm1::*handler)()) {
-        auto* stepTimer = new StepTimer(interval, this);
-        stepTimer->setObjectName(name);
-        connect(stepTimer, &QTimer::timeout, this, [this, handler] { run(handler); });
-        return stepTimer;
-    };
-    Timer_vhod = timer(u"Timer_vhod"_s, 300ms, &TaForm1::Timer_vhodTimer);
-    Timer_login = timer(u"Timer_login"_s, 300ms, &TaForm1::Timer_loginTimer);
-    Timer_login2 = timer(u"Timer_login2"_s, 300ms, &TaForm1::Timer_login2Timer);
-    Timer_work1 = timer(u"Timer_work1"_s, 800ms, &TaForm1::Timer_work1Timer);
-    Timer_patch = timer(u"Timer_patch"_s, 800ms, &TaForm1::Timer_patchTimer);
-}
-
 void TaForm1::showStatusLine(const QString& text, bool failure)
 {
     // A failure in maroon, like the window's other marked texts; anything else in the
@@ -276,17 +258,8 @@ void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator setting
     hooks.pane = wb;
     hooks.paneArea = TabSheet1;
     hooks.paneAddress = e_address;
-    hooks.entryLinkTimer = Timer_vhod;
-    hooks.fillTimer = Timer_login;
-    hooks.submitTimer = Timer_login2;
-    hooks.notificationTimer = Timer_work1;
-    hooks.retargetTimer = Timer_patch;
     hooks.siteAddressText = [this] { return e_url->text(); };
     hooks.automaticSignIn = [this] { return chbx_auto->isChecked(); };
-    hooks.enableStep = [this](int step) {
-        const std::array buttons{BitBtn4, BitBtn3, BitBtn5};
-        buttons.at(std::size_t(step))->setEnabled(true);
-    };
     hooks.watchOn = [this] { return chbx_watch->isChecked(); };
     hooks.watchMinutes = [this] { return SpinEdit_watch->value(); };
     hooks.bringForward = [this](bool browserTab) { bringForward(browserTab); };
@@ -320,6 +293,25 @@ void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator setting
     options.confirmSaved = [this] { orvika::app::showMessageBox(this, u"Записано"_s); };
 
     m_parts = new orvika::app::ProgramParts(std::move(hooks), m_homeUrl, profile, std::move(settingsFile), this);
+    SignInChain* chain = m_parts->chain();
+    Timer_vhod = chain->entryLinkTimer();
+    Timer_login = chain->fillTimer();
+    Timer_login2 = chain->submitTimer();
+    Timer_work1 = chain->notificationTimer();
+    Timer_patch = chain->retargetTimer();
+    connect(chain, &SignInChain::stepEnabled, this, [this](SignInChain::Step step) {
+        switch (step) {
+        case SignInChain::Step::EntryLink:
+            BitBtn4->setEnabled(true);
+            break;
+        case SignInChain::Step::Fill:
+            BitBtn3->setEnabled(true);
+            break;
+        case SignInChain::Step::Submit:
+            BitBtn5->setEnabled(true);
+            break;
+        }
+    });
     // A click on a sign-in button is the user asking for a sign-in, whatever the step finds.
     for (QPushButton* signInButton : {BitBtn2, BitBtn4, BitBtn3, BitBtn5})
         connect(signInButton, &QPushButton::clicked, m_parts, &orvika::app::ProgramParts::signInAskedByUser);
@@ -456,22 +448,22 @@ void TaForm1::BitBtn1Click()
 
 void TaForm1::BitBtn2Click()
 {
-    m_parts->signIn()->openSite();
+    m_parts->chain()->steps()->openSite();
 }
 
 void TaForm1::BitBtn4Click()
 {
-    m_parts->signIn()->clickEntryLink();
+    m_parts->chain()->steps()->clickEntryLink();
 }
 
 void TaForm1::BitBtn3Click()
 {
-    m_parts->signIn()->fillCredentials();
+    m_parts->chain()->steps()->fillCredentials();
 }
 
 void TaForm1::BitBtn5Click()
 {
-    m_parts->signIn()->submit();
+    m_parts->chain()->steps()->submit();
 }
 
 void TaForm1::wbEnter()
@@ -479,24 +471,25 @@ void TaForm1::wbEnter()
     m_parts->enterPane();
 }
 
+// The chain runs each timer's tick itself; these are the same ticks by the timers' names.
 void TaForm1::Timer_vhodTimer()
 {
-    m_parts->signIn()->entryLinkTick();
+    m_parts->chain()->steps()->entryLinkTick();
 }
 
 void TaForm1::Timer_loginTimer()
 {
-    m_parts->signIn()->fillTick();
+    m_parts->chain()->steps()->fillTick();
 }
 
 void TaForm1::Timer_login2Timer()
 {
-    m_parts->signIn()->submitTick();
+    m_parts->chain()->steps()->submitTick();
 }
 
 void TaForm1::Timer_work1Timer()
 {
-    m_parts->linkRetargeting()->notificationTick();
+    m_parts->chain()->retargeting()->notificationTick();
 }
 
 void TaForm1::Timer_patchTimer()
@@ -506,13 +499,13 @@ void TaForm1::Timer_patchTimer()
 
 void TaForm1::btn_patchClick()
 {
-    m_parts->linkRetargeting()->retargetLinks();
+    m_parts->chain()->retargeting()->retargetLinks();
 }
 
 void TaForm1::e_urlReturnPressed()
 {
     // Only opens the address: the sign-in is "Сайт"'s, and nothing is saved.
-    m_parts->signIn()->openSiteAddress();
+    m_parts->chain()->steps()->openSiteAddress();
     PageControl1->setCurrentWidget(TabSheet1);
 }
 

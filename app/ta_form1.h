@@ -103,6 +103,7 @@ public:
     QSpinBox* SpinEdit_watch = nullptr;
     QPushButton* btn_site_permissions = nullptr;
 
+    // The sign-in chain's step timers, which the chain owns.
     orvika::signin::StepTimer* Timer_vhod = nullptr;
     orvika::signin::StepTimer* Timer_login = nullptr;
     orvika::signin::StepTimer* Timer_login2 = nullptr;
@@ -145,7 +146,6 @@ private:
     void buildOptionsTab();
     void buildWatchOptions();
     void buildSitePermissionsButton();
-    void buildTimers();
     void buildParts(QWebEngineProfile* profile, SettingsFileLocator settingsFile);
     void setFocusOrder();
     void applyOuterSize();

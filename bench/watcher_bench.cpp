@@ -10,7 +10,8 @@
 #include "process_tree.h"
 #include <browser/browser_pane.h>
 #include <signin/credentials.h>
-#include <signin/step_timer.h>
+#include <signin/sign_in_chain.h>
+#include <signin/site.h>
 #include <watcher/background_page.h>
 #include <watcher/notification_watcher.h>
 
@@ -78,14 +79,20 @@ int main(int argc, char* argv[])
     if (!loaded.wait(30000))
         return 1;
 
-    orvika::signin::StepTimer idleChain(300ms);
     orvika::signin::Credentials credentials; // the watcher never signs in here
+    const auto sampleSite = std::make_shared<orvika::signin::Site>(site.url());
+    orvika::signin::SignInChainSetup chainSetup;
+    chainSetup.pane = &pane;
+    chainSetup.site = sampleSite;
+    chainSetup.credentials = &credentials;
+    chainSetup.siteAddressText = [&site] { return site.url().toString(); };
+    chainSetup.isAutomatic = [] { return false; };
+    const orvika::signin::SignInChain idleChain(std::move(chainSetup));
     orvika::watcher::WatcherSetup setup;
     setup.profile = &profile;
     setup.pane = &pane;
-    setup.notificationPage = site.url(u"/notification/"_s);
-    setup.isSitePage = [home = site.url()](const QUrl& url) { return url.port() == home.port(); };
-    setup.chain = {&idleChain};
+    setup.site = sampleSite;
+    setup.chain = &idleChain;
     setup.automaticSignIn = [] { return false; };
     setup.credentials = &credentials;
     NotificationWatcher watcher(setup);

@@ -1,6 +1,7 @@
 #include "link_retargeting.h"
 
 #include "sign_in_rejection.h"
+#include "site.h"
 #include "step_timer.h"
 #include <browser/browser_pane.h>
 
@@ -8,13 +9,13 @@ using namespace Qt::StringLiterals;
 
 namespace orvika::signin {
 
-LinkRetargeting::LinkRetargeting(browser::BrowserPane* pane, StepTimer* notificationTimer, StepTimer* retargetTimer,
-                                 const QUrl& homeUrl, QObject* parent)
+LinkRetargeting::LinkRetargeting(browser::BrowserPane* pane, std::shared_ptr<const Site> site,
+                                 StepTimer* notificationTimer, StepTimer* retargetTimer, QObject* parent)
     : QObject(parent)
     , m_pane(pane)
+    , m_site(std::move(site))
     , m_notificationTimer(notificationTimer)
     , m_retargetTimer(retargetTimer)
-    , m_notificationPage(homeUrl.toString() + u"notification/"_s)
 {
 }
 
@@ -35,7 +36,7 @@ void LinkRetargeting::notificationTick()
     // the notification page would then hide a sign-in form that the site showed again.
     if (m_check && m_check->isAwaitingVerdict())
         return;
-    m_pane->navigate(m_notificationPage.toString());
+    m_pane->navigate(m_site->notificationPage().toString());
     // The first page after a sign-in that the chain opens by a plain request: once it is
     // there, Back leads neither to the sign-in form nor to what its post produced, whose
     // reload would send the login and password again.
@@ -51,7 +52,7 @@ void LinkRetargeting::retargetLinks()
         return;
     m_retargetTimer->disarm();
     const QJsonObject args{
-        {u"search"_s, kSearchText.toString()},
+        {u"search"_s, Site::kNewWindowMarker.toString()},
         {u"replacement"_s, kReplacementText.toString()},
     };
     m_pane->runStep(browser::stepBody(u"retarget_links"_s), args, this, [this](const browser::StepOutcome& outcome) {

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QUrl>
 
+#include <memory>
+
 namespace orvika::browser {
 class BrowserPane;
 } // namespace orvika::browser
@@ -10,6 +12,7 @@ class BrowserPane;
 namespace orvika::signin {
 
 class SignInRejection;
+class Site;
 class StepTimer;
 
 // After a sign-in: opens the site's notification page and rewrites its links that ask for a
@@ -20,13 +23,11 @@ class LinkRetargeting final : public QObject
     Q_DISABLE_COPY_MOVE(LinkRetargeting)
 
 public:
-    static constexpr QStringView kSearchText = u"target=\"_blank\"";
+    // What takes the place of the site's new-window marker in a link's markup.
     static constexpr QStringView kReplacementText = u" target=\"_self\" ";
 
-    LinkRetargeting(browser::BrowserPane* pane, StepTimer* notificationTimer, StepTimer* retargetTimer,
-                    const QUrl& homeUrl, QObject* parent = nullptr);
-
-    QUrl notificationPage() const { return m_notificationPage; }
+    LinkRetargeting(browser::BrowserPane* pane, std::shared_ptr<const Site> site, StepTimer* notificationTimer,
+                    StepTimer* retargetTimer, QObject* parent = nullptr);
 
     // The notification page follows only a sign-in that the site took: the tick waits for the
     // check's verdict on the page that the submit led to, and a sign-in the site turned down
@@ -50,9 +51,9 @@ signals:
 
 private:
     browser::BrowserPane* m_pane;
+    std::shared_ptr<const Site> m_site;
     StepTimer* m_notificationTimer;
     StepTimer* m_retargetTimer;
-    QUrl m_notificationPage;
     SignInRejection* m_check = nullptr;
 };
 

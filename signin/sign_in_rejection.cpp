@@ -1,5 +1,7 @@
 #include "sign_in_rejection.h"
 
+#include "site.h"
+
 #include <browser/browser_pane.h>
 
 #include <QWebEngineLoadingInfo>
@@ -9,11 +11,11 @@ using namespace Qt::StringLiterals;
 
 namespace orvika::signin {
 
-SignInRejection::SignInRejection(browser::BrowserPane* pane, SignInSequence* signIn, browser::SitePredicate isSitePage,
+SignInRejection::SignInRejection(browser::BrowserPane* pane, SignInSequence* signIn, std::shared_ptr<const Site> site,
                                  QObject* parent)
     : QObject(parent)
     , m_pane(pane)
-    , m_isSitePage(std::move(isSitePage))
+    , m_site(std::move(site))
 {
     connect(signIn, &SignInSequence::stepFinished, this, [this](SignInSequence::Step step, bool found) {
         if (step != SignInSequence::Step::Submit || !found)
@@ -54,16 +56,18 @@ void SignInRejection::onLoadingChanged(const QWebEngineLoadingInfo& info)
 void SignInRejection::lookAtThePage()
 {
     m_looking = true;
-    m_pane->runStep(browser::stepBody(u"sign_in_form_shown"_s), {}, this, [this](const browser::StepOutcome& outcome) {
-        m_looking = false;
-        if (!outcome.ok)
-            return;
-        const QVariantMap shown = outcome.value.toMap();
-        if (shown.value(u"passwd"_s).toBool() && m_isSitePage(QUrl(shown.value(u"href"_s).toString())))
-            emit signInRejected();
-        else
-            emit signInAccepted();
-    });
+    const QJsonObject args{{u"site"_s, m_site->toJson()}};
+    m_pane->runStep(
+        browser::stepBody(u"sign_in_form_shown"_s), args, this, [this](const browser::StepOutcome& outcome) {
+            m_looking = false;
+            if (!outcome.ok)
+                return;
+            const QVariantMap shown = outcome.value.toMap();
+            if (m_site->showsSignInForm(QUrl(shown.value(u"href"_s).toString()), shown.value(u"passwd"_s).toBool()))
+                emit signInRejected();
+            else
+                emit signInAccepted();
+        });
 }
 
 } // namespace orvika::signin

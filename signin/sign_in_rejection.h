@@ -2,10 +2,10 @@
 
 #include "sign_in_sequence.h"
 
-#include <browser/site_predicate.h>
-
 #include <QElapsedTimer>
 #include <QObject>
+
+#include <memory>
 
 class QWebEngineLoadingInfo;
 
@@ -14,6 +14,8 @@ class BrowserPane;
 } // namespace orvika::browser
 
 namespace orvika::signin {
+
+class Site;
 
 // Watches what the pane shows after its submit step clicked: a document of the site that
 // still holds the sign-in form's password input means the site turned the sign-in down, also
@@ -32,7 +34,7 @@ public:
     // held the form back): what follows a sign-in is not held for it any longer.
     static constexpr qint64 kNavigationWaitMs = 5000;
 
-    SignInRejection(browser::BrowserPane* pane, SignInSequence* signIn, browser::SitePredicate isSitePage,
+    SignInRejection(browser::BrowserPane* pane, SignInSequence* signIn, std::shared_ptr<const Site> site,
                     QObject* parent = nullptr);
 
     // Whether what follows a sign-in must wait: the page that the submit led to is still on
@@ -49,7 +51,7 @@ private:
     void lookAtThePage();
 
     browser::BrowserPane* m_pane;
-    browser::SitePredicate m_isSitePage;
+    std::shared_ptr<const Site> m_site;
     QElapsedTimer m_submitted;  // running while the document after a submit is awaited
     bool m_loadStarted = false; // since the submit
     bool m_looking = false;     // the look at the document after a submit is under way

@@ -1,6 +1,7 @@
 #include "sign_in_sequence.h"
 
 #include "credentials.h"
+#include "site.h"
 #include "step_timer.h"
 #include <browser/browser_pane.h>
 #include <browser/web_address.h>
@@ -12,24 +13,10 @@ using namespace Qt::StringLiterals;
 
 namespace orvika::signin {
 
-namespace {
-
-const QString kEntryLinkMarker = u"Вход"_s;
-const QString kSubmitMarker = u"name=\"submit\""_s;
-
-} // namespace
-
-SignInSequence::SignInSequence(SignInSetup setup, const QUrl& homeUrl, QObject* parent)
+SignInSequence::SignInSequence(SignInSetup setup, QObject* parent)
     : QObject(parent)
     , m_setup(std::move(setup))
-    , m_homeUrl(homeUrl)
-    , m_origins(homeUrl)
 {
-}
-
-void SignInSequence::setSiteAddress(const QString& address)
-{
-    m_origins.setSiteAddress(address);
 }
 
 bool SignInSequence::isAutomatic() const
@@ -42,13 +29,13 @@ void SignInSequence::openSite()
     openSiteAddress();
     if (isAutomatic())
         m_setup.entryLinkTimer->arm();
-    m_setup.enableStep(0);
+    emit stepEnabled(Step::EntryLink);
 }
 
 void SignInSequence::openSiteAddress()
 {
     const QString text = m_setup.siteAddressText();
-    const std::optional<QUrl> url = browser::webAddressFromText(text, m_homeUrl);
+    const std::optional<QUrl> url = browser::webAddressFromText(text, m_setup.site->homeUrl());
     if (!url)
         throw std::runtime_error(browser::notAWebAddressMessage(text).toStdString());
     // Said before the load can start: the engine may report its start from inside navigate().
@@ -59,8 +46,8 @@ void SignInSequence::openSiteAddress()
 void SignInSequence::clickEntryLink()
 {
     emit stepStarted(Step::EntryLink);
-    runPageStep(Step::EntryLink, u"click_first_marked"_s, {{u"tag"_s, u"a"_s}, {u"marker"_s, kEntryLinkMarker}},
-                &SignInSequence::afterEntryLink);
+    runPageStep(Step::EntryLink, u"click_first_marked"_s,
+                {{u"tag"_s, u"a"_s}, {u"marker"_s, Site::kEntryLinkWord.toString()}}, &SignInSequence::afterEntryLink);
 }
 
 void SignInSequence::fillCredentials()
@@ -74,7 +61,7 @@ void SignInSequence::fillCredentials()
     // the last one, so the document says where it is, in a script that carries nothing.
     m_setup.pane->runStep(browser::stepBody(u"document_address"_s), {}, this,
                           [this](const browser::StepOutcome& where) {
-                              if (where.ok && m_origins.contains(QUrl(where.value.toString())) && paneIsOnSite())
+                              if (where.ok && m_setup.site->contains(QUrl(where.value.toString())) && paneIsOnSite())
                                   typeCredentials();
                               else
                                   emit stepFinished(Step::Fill, false);
@@ -83,15 +70,15 @@ void SignInSequence::fillCredentials()
 
 void SignInSequence::typeCredentials()
 {
-    runPageStep(Step::Fill, u"fill_credentials"_s, {{u"site"_s, m_origins.toJson()}}, &SignInSequence::afterFill,
+    runPageStep(Step::Fill, u"fill_credentials"_s, {{u"site"_s, m_setup.site->toJson()}}, &SignInSequence::afterFill,
                 {{u"login"_s, &m_setup.credentials->cur_login}, {u"password"_s, &m_setup.credentials->cur_passwd}});
 }
 
 void SignInSequence::submit()
 {
     emit stepStarted(Step::Submit);
-    runPageStep(Step::Submit, u"click_first_marked"_s, {{u"tag"_s, u"input"_s}, {u"marker"_s, kSubmitMarker}},
-                &SignInSequence::afterSubmit);
+    runPageStep(Step::Submit, u"click_first_marked"_s,
+                {{u"tag"_s, u"input"_s}, {u"marker"_s, Site::kSubmitMarker.toString()}}, &SignInSequence::afterSubmit);
 }
 
 void SignInSequence::submitOnEntering()
@@ -100,13 +87,13 @@ void SignInSequence::submitOnEntering()
         emit stepFinished(Step::Submit, false);
         return;
     }
-    runPageStep(Step::Submit, u"submit_sign_in_form"_s, {{u"site"_s, m_origins.toJson()}, {u"marker"_s, kSubmitMarker}},
+    runPageStep(Step::Submit, u"submit_sign_in_form"_s, {{u"site"_s, m_setup.site->toJson()}},
                 &SignInSequence::afterSubmit);
 }
 
 bool SignInSequence::paneIsOnSite() const
 {
-    return m_origins.contains(m_setup.pane->url());
+    return m_setup.site->contains(m_setup.pane->url());
 }
 
 void SignInSequence::entryLinkTick()
@@ -133,7 +120,7 @@ void SignInSequence::submitSignInForm()
         interruptSubmit();
         return;
     }
-    const QJsonObject args{{u"site"_s, m_origins.toJson()}, {u"marker"_s, kSubmitMarker}};
+    const QJsonObject args{{u"site"_s, m_setup.site->toJson()}};
     const auto answered = [this](const browser::StepOutcome& outcome) {
         const QString answer = outcome.ok ? outcome.value.toString() : QString();
         if (answer == u"moved"_s) {
@@ -182,14 +169,14 @@ void SignInSequence::afterEntryLink()
     m_setup.entryLinkTimer->disarm();
     if (isAutomatic())
         m_setup.fillTimer->arm();
-    m_setup.enableStep(1);
+    emit stepEnabled(Step::Fill);
 }
 
 void SignInSequence::afterFill()
 {
     if (isAutomatic())
         m_setup.submitTimer->arm();
-    m_setup.enableStep(2);
+    emit stepEnabled(Step::Submit);
 }
 
 void SignInSequence::afterSubmit()

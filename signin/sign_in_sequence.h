@@ -1,13 +1,12 @@
 #pragma once
 
-#include "site_origins.h"
 #include <browser/page_script.h>
 
 #include <QObject>
 #include <QString>
-#include <QUrl>
 
 #include <functional>
+#include <memory>
 
 namespace orvika::browser {
 class BrowserPane;
@@ -16,22 +15,22 @@ class BrowserPane;
 namespace orvika::signin {
 
 class Credentials;
+class Site;
 class StepTimer;
 
-// What the sign-in steps work with: the pane, the step timers, the credentials, and what
-// they need to know of the window and tell it.
+// What the sign-in steps work with: the pane, the site, the credentials, the timers of the
+// steps they arm (the chain's), and what they need to know of the window.
 struct SignInSetup
 {
     browser::BrowserPane* pane = nullptr;
+    std::shared_ptr<const Site> site;
+    const Credentials* credentials = nullptr;
+    std::function<QString()> siteAddressText; // the URL field's text: where the open-site step goes
+    std::function<bool()> isAutomatic;        // whether each step arms the next one's timer
     StepTimer* entryLinkTimer = nullptr;
     StepTimer* fillTimer = nullptr;
     StepTimer* submitTimer = nullptr;
     StepTimer* notificationTimer = nullptr; // armed by a successful submit step
-    const Credentials* credentials = nullptr;
-    std::function<QString()> siteAddressText; // the URL field's text: where the open-site step goes
-    std::function<bool()> isAutomatic;        // whether each step arms the next one's timer
-    std::function<void(int step)>
-        enableStep; // the step's own button may be pressed now (0: entry link, 1: fill, 2: submit)
 };
 
 // The four sign-in steps and their timers. Each page step is one script in the page; what
@@ -46,12 +45,7 @@ public:
     enum class Step { EntryLink, Fill, Submit };
     Q_ENUM(Step)
 
-    SignInSequence(SignInSetup setup, const QUrl& homeUrl, QObject* parent = nullptr);
-
-    // The URL field's address as last loaded or saved: with the home address, it names the
-    // site that may receive the credentials.
-    void setSiteAddress(const QString& address);
-    const SiteOrigins& siteOrigins() const { return m_origins; }
+    explicit SignInSequence(SignInSetup setup, QObject* parent = nullptr);
 
     // Throws, for the error box, when the URL field names no http or https page.
     void openSite();
@@ -85,6 +79,8 @@ signals:
     // The submit step's timer found another page than the sign-in form it was armed for,
     // and clicked nothing.
     void submitInterrupted();
+    // The step's own button may be pressed now: the step before it found its element.
+    void stepEnabled(orvika::signin::SignInSequence::Step step);
 
 private:
     bool isAutomatic() const;
@@ -100,8 +96,6 @@ private:
     void afterSubmit();
 
     SignInSetup m_setup;
-    QUrl m_homeUrl;
-    SiteOrigins m_origins;
 };
 
 } // namespace orvika::signin

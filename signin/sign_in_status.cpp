@@ -2,9 +2,10 @@
 
 #include "credentials.h"
 #include "link_retargeting.h"
+#include "sign_in_chain.h"
 #include "sign_in_lock.h"
 #include "sign_in_rejection.h"
-#include "step_timer.h"
+#include "site.h"
 
 #include <browser/browser_pane.h>
 #include <browser/load_failure_reason.h>
@@ -13,7 +14,6 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 
-#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -30,11 +30,12 @@ QString SignInStatus::loadingText(int percent)
     return u"Загрузка… %1 %"_s.arg(percent);
 }
 
-SignInStatus::SignInStatus(SignInStatusSources sources, QObject* parent)
+SignInStatus::SignInStatus(const SignInChain* chain, std::shared_ptr<const Site> site, QObject* parent)
     : QObject(parent)
-    , m_sources(std::move(sources))
+    , m_chain(chain)
+    , m_site(std::move(site))
 {
-    SignInSequence* signIn = m_sources.signIn;
+    const SignInSequence* signIn = chain->steps();
     connect(signIn, &SignInSequence::siteOpened, this, [this] { setStep(kOpeningSite); });
     connect(signIn, &SignInSequence::stepStarted, this, [this](SignInSequence::Step step) {
         m_awaitingStep = true;
@@ -53,20 +54,20 @@ SignInStatus::SignInStatus(SignInStatusSources sources, QObject* parent)
     connect(signIn, &SignInSequence::stepFinished, this, &SignInStatus::onStepFinished);
     connect(signIn, &SignInSequence::submitInterrupted, this, [this] { setOutcome(kInterrupted.toString(), true); });
 
-    connect(m_sources.check, &SignInRejection::signInAccepted, this,
+    connect(chain->rejection(), &SignInRejection::signInAccepted, this,
             [this] { setOutcome(signedInText(m_login, QTime::currentTime()), false); });
-    connect(m_sources.check, &SignInRejection::signInRejected, this,
+    connect(chain->rejection(), &SignInRejection::signInRejected, this,
             [this] { setOutcome(SignInLock::kRejectedText.toString(), true); });
 
-    connect(m_sources.retargeting, &LinkRetargeting::notificationPageOpened, this,
+    connect(chain->retargeting(), &LinkRetargeting::notificationPageOpened, this,
             [this] { setStep(kOpeningNotifications); });
-    connect(m_sources.retargeting, &LinkRetargeting::linksRetargeted, this, [this] {
-        if (!chainRunning())
+    connect(chain->retargeting(), &LinkRetargeting::linksRetargeted, this, [this] {
+        if (!m_chain->isRunning())
             endStep();
     });
 
-    connect(m_sources.pane->page(), &QWebEnginePage::loadingChanged, this, &SignInStatus::onLoadingChanged);
-    connect(m_sources.pane, &QWebEngineView::loadProgress, this, [this](int progress) {
+    connect(chain->pane()->page(), &QWebEnginePage::loadingChanged, this, &SignInStatus::onLoadingChanged);
+    connect(chain->pane(), &QWebEngineView::loadProgress, this, [this](int progress) {
         m_progress = progress;
         if (m_loading)
             show();
@@ -97,9 +98,9 @@ void SignInStatus::onStepFinished(SignInSequence::Step step, bool found)
 {
     m_awaitingStep = false;
     if (step == SignInSequence::Step::Submit && found)
-        m_login = m_sources.credentials->cur_login;
+        m_login = m_chain->credentials().cur_login;
     // A step that found nothing ends the chain; one pressed by hand arms no next step.
-    if (!found || !chainRunning())
+    if (!found || !m_chain->isRunning())
         endStep();
 }
 
@@ -117,18 +118,12 @@ void SignInStatus::onLoadingChanged(const QWebEngineLoadingInfo& info)
     }
     m_loading = false;
     const std::optional<QString> reason = browser::loadFailureReason(info);
-    if (reason && m_sources.isSitePage(info.url()))
+    if (reason && m_site->contains(info.url()))
         m_unreachable = browser::siteUnreachableText(*reason);
     // "Сайт" pressed without automatic sign-in has said its step once the site is there.
-    if (!chainRunning() && !m_awaitingStep)
+    if (!m_chain->isRunning() && !m_awaitingStep)
         m_step.clear();
     show();
-}
-
-bool SignInStatus::chainRunning() const
-{
-    return std::any_of(m_sources.chain.cbegin(), m_sources.chain.cend(),
-                       [](const StepTimer* timer) { return timer->isArmed(); });
 }
 
 void SignInStatus::show()

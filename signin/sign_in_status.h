@@ -2,37 +2,18 @@
 
 #include "sign_in_sequence.h"
 
-#include <browser/site_predicate.h>
-
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTime>
 
-class QWebEngineLoadingInfo;
+#include <memory>
 
-namespace orvika::browser {
-class BrowserPane;
-} // namespace orvika::browser
+class QWebEngineLoadingInfo;
 
 namespace orvika::signin {
 
-class Credentials;
-class LinkRetargeting;
-class SignInRejection;
-class StepTimer;
-
-// What the status line listens to.
-struct SignInStatusSources
-{
-    browser::BrowserPane* pane = nullptr;
-    SignInSequence* signIn = nullptr;
-    SignInRejection* check = nullptr;
-    LinkRetargeting* retargeting = nullptr;
-    QList<StepTimer*> chain; // the chain's five timers: it runs while one of them is armed
-    const Credentials* credentials = nullptr;
-    browser::SitePredicate isSitePage;
-};
+class SignInChain;
+class Site;
 
 // The sign-in state in one line of text for the window, and whether it tells of a failure.
 // First comes a page of the site that did not load, then the step of a chain that runs, then
@@ -55,7 +36,7 @@ public:
     // "Загрузка… <percent> %"
     static QString loadingText(int percent);
 
-    explicit SignInStatus(SignInStatusSources sources, QObject* parent = nullptr);
+    SignInStatus(const SignInChain* chain, std::shared_ptr<const Site> site, QObject* parent = nullptr);
 
     const QString& text() const { return m_shown.text; }
     bool isFailure() const { return m_shown.failure; }
@@ -76,10 +57,10 @@ private:
     void setOutcome(const QString& text, bool failure);
     void onStepFinished(SignInSequence::Step step, bool found);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
-    bool chainRunning() const;
     void show();
 
-    SignInStatusSources m_sources;
+    const SignInChain* m_chain;
+    std::shared_ptr<const Site> m_site;
     QString m_step; // the running chain's step
     bool m_awaitingStep = false;
     QString m_login;       // whose credentials the last submit sent

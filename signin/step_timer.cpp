@@ -2,33 +2,35 @@
 
 namespace orvika::signin {
 
-StepTimer::StepTimer(std::chrono::milliseconds interval, QObject* parent)
-    : QTimer(parent)
+StepTimer::StepTimer(const QString& name, std::chrono::milliseconds interval, QObject* parent)
+    : QObject(parent)
 {
-    setInterval(interval);
-    setTimerType(Qt::PreciseTimer);
+    setObjectName(name);
+    m_timer.setInterval(interval);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &StepTimer::ticked);
 }
 
 void StepTimer::arm()
 {
-    if (isActive())
+    if (m_timer.isActive())
         return;
-    start();
+    m_timer.start();
     emit armedChanged(true);
 }
 
 void StepTimer::disarm()
 {
-    if (!isActive())
+    if (!m_timer.isActive())
         return;
-    stop();
+    m_timer.stop();
     emit armedChanged(false);
 }
 
 void StepTimer::setDelay(int milliseconds)
 {
-    if (milliseconds != interval())
-        setInterval(milliseconds);
+    if (milliseconds != m_timer.interval())
+        m_timer.setInterval(milliseconds);
 }
 
 } // namespace orvika::signin

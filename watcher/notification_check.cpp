@@ -3,6 +3,7 @@
 #include "background_page.h"
 #include <browser/page_script.h>
 #include <signin/credentials.h>
+#include <signin/site.h>
 
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
@@ -13,13 +14,12 @@ using namespace Qt::StringLiterals;
 
 namespace orvika::watcher {
 
-NotificationCheck::NotificationCheck(QWebEngineProfile* profile, QUrl notificationPage,
-                                     browser::SitePredicate isSitePage, std::function<bool()> maySignIn,
-                                     const signin::Credentials& credentials, QObject* parent)
+NotificationCheck::NotificationCheck(QWebEngineProfile* profile, std::shared_ptr<const signin::Site> site,
+                                     std::function<bool()> maySignIn, const signin::Credentials& credentials,
+                                     QObject* parent)
     : QObject(parent)
     , m_profile(profile)
-    , m_notificationPage(std::move(notificationPage))
-    , m_isSitePage(std::move(isSitePage))
+    , m_site(std::move(site))
     , m_maySignIn(std::move(maySignIn))
     , m_credentials(credentials)
 {
@@ -44,7 +44,7 @@ void NotificationCheck::start()
     m_phase = Phase::Notification;
     ++m_generation;
     m_discardWhenBlank = false;
-    load(m_notificationPage);
+    load(m_site->notificationPage());
 }
 
 void NotificationCheck::abort()
@@ -129,7 +129,7 @@ void NotificationCheck::list()
 {
     const quint64 generation = m_generation;
     QPointer<NotificationCheck> self(this);
-    browser::runPageStep(*m_page, listNotificationLinksStep(), {},
+    browser::runPageStep(*m_page, listNotificationLinksStep(), listNotificationLinksArguments(*m_site),
                          [self, generation](const browser::StepOutcome& outcome) {
                              if (!self || self->m_generation != generation || !self->isRunning())
                                  return;
@@ -143,7 +143,7 @@ void NotificationCheck::list()
 
 void NotificationCheck::onListed(const NotificationListing& listing)
 {
-    const bool signInForm = listing.hasPasswordInput && m_isSitePage(listing.page);
+    const bool signInForm = m_site->showsSignInForm(listing.page, listing.hasPasswordInput);
     switch (m_phase) {
     case Phase::AfterSubmit:
         if (signInForm) {
@@ -152,11 +152,11 @@ void NotificationCheck::onListed(const NotificationListing& listing)
         }
         m_phase = Phase::AfterSignIn;
         ++m_generation;
-        load(m_notificationPage);
+        load(m_site->notificationPage());
         return;
     case Phase::Notification:
         if (signInForm && m_maySignIn()) {
-            signIn(listing.page);
+            signIn();
             return;
         }
         break;
@@ -164,30 +164,45 @@ void NotificationCheck::onListed(const NotificationListing& listing)
     case Phase::Idle:
         break;
     }
-    if (!signInForm && isNotificationPage(listing.page, m_notificationPage))
+    if (!signInForm && m_site->isNotificationPage(listing.page))
         finish({.ok = true, .listed = true, .links = listing.links});
     else
         finish({.ok = true});
 }
 
-void NotificationCheck::signIn(const QUrl& checkedAddress)
+void NotificationCheck::signIn()
 {
     m_phase = Phase::AfterSubmit;
     const quint64 generation = ++m_generation;
-    const QJsonObject args{{u"checkedAddress"_s, checkedAddress.toString(QUrl::FullyEncoded)}};
     m_documentTimeout.start();
     QPointer<NotificationCheck> self(this);
-    // The credentials go into the page as the pane's fill sends them: in a script of the
-    // program's own, wiped once the engine has taken it.
-    browser::runPageStep(*m_page, browser::stepBody(u"sign_in_in_background"_s), args,
+    // The pane's own fill and submit scripts, which check the document's origin by the site's
+    // rule right before they write or click. The credentials go into the page in a script of
+    // the program's own, wiped once the engine has taken it.
+    browser::runPageStep(*m_page, browser::stepBody(u"fill_credentials"_s), {{u"site"_s, m_site->toJson()}},
+                         [self, generation](const browser::StepOutcome& outcome) {
+                             if (!self || self->m_generation != generation || !self->isRunning())
+                                 return;
+                             if (outcome.ok && outcome.value.toBool())
+                                 self->submitSignInForm();
+                             else
+                                 self->finish({.ok = true}); // nothing was typed: the check ends here
+                         },
+                         {{u"login"_s, &m_credentials.cur_login}, {u"password"_s, &m_credentials.cur_passwd}});
+}
+
+void NotificationCheck::submitSignInForm()
+{
+    const quint64 generation = m_generation;
+    QPointer<NotificationCheck> self(this);
+    browser::runPageStep(*m_page, browser::stepBody(u"submit_sign_in_form"_s), {{u"site"_s, m_site->toJson()}},
                          [self, generation](const browser::StepOutcome& outcome) {
                              if (!self || self->m_generation != generation || !self->isRunning())
                                  return;
                              // Nothing was submitted: the check ends where it stands.
                              if (!outcome.ok || !outcome.value.toBool())
                                  self->finish({.ok = true});
-                         },
-                         {{u"login"_s, &m_credentials.cur_login}, {u"password"_s, &m_credentials.cur_passwd}});
+                         });
 }
 
 void NotificationCheck::finish(const Result& result)

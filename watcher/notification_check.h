@@ -10,12 +10,14 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 
 namespace orvika::signin {
 class Credentials;
+class Site;
 } // namespace orvika::signin
 
 namespace orvika::watcher {
@@ -40,7 +42,7 @@ public:
         bool signInRejected = false; // signed in, and the site showed its sign-in form again
     };
 
-    NotificationCheck(QWebEngineProfile* profile, QUrl notificationPage, browser::SitePredicate isSitePage,
+    NotificationCheck(QWebEngineProfile* profile, std::shared_ptr<const signin::Site> site,
                       std::function<bool()> maySignIn, const signin::Credentials& credentials,
                       QObject* parent = nullptr);
     ~NotificationCheck() override;
@@ -65,14 +67,14 @@ private:
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void list();
     void onListed(const NotificationListing& listing);
-    void signIn(const QUrl& checkedAddress);
+    void signIn();
+    void submitSignInForm();
     void finish(const Result& result);
     void discardPage();
 
     QWebEngineProfile* m_profile;
     QPointer<BackgroundPage> m_page;
-    QUrl m_notificationPage;
-    browser::SitePredicate m_isSitePage;
+    std::shared_ptr<const signin::Site> m_site;
     std::function<bool()> m_maySignIn;
     const signin::Credentials& m_credentials;
     QTimer m_documentTimeout;

@@ -1,6 +1,7 @@
 #include "notification_links.h"
 
 #include <browser/page_script.h>
+#include <signin/site.h>
 
 using namespace Qt::StringLiterals;
 
@@ -9,6 +10,11 @@ namespace orvika::watcher {
 const QString& listNotificationLinksStep()
 {
     return browser::stepBody(u"list_notification_links"_s);
+}
+
+QJsonObject listNotificationLinksArguments(const signin::Site& site)
+{
+    return {{u"site"_s, site.toJson()}};
 }
 
 NotificationListing readNotificationListing(const QVariant& value)
@@ -24,12 +30,6 @@ NotificationListing readNotificationListing(const QVariant& value)
             listing.links.append({address, link.value(u"text"_s).toString()});
     }
     return listing;
-}
-
-bool isNotificationPage(const QUrl& address, const QUrl& notificationPage)
-{
-    constexpr auto bare = QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::NormalizePathSegments;
-    return address.adjusted(bare) == notificationPage.adjusted(bare);
 }
 
 } // namespace orvika::watcher

@@ -5,7 +5,11 @@
 #include <QUrl>
 #include <QVariant>
 
-#include <browser/site_predicate.h>
+#include <QJsonObject>
+
+namespace orvika::signin {
+class Site;
+} // namespace orvika::signin
 
 namespace orvika::watcher {
 
@@ -22,17 +26,15 @@ struct NotificationLink
 struct NotificationListing
 {
     QUrl page;                     // the document's address as the page saw it
-    bool hasPasswordInput = false; // an input with the id "passwd": the sign-in form
+    bool hasPasswordInput = false; // the sign-in form's password input
     QList<NotificationLink> links;
 };
 
-// The body of the page step that lists a document's notification links.
+// The body of the page step that lists a document's notification links, and its arguments.
 const QString& listNotificationLinksStep();
+QJsonObject listNotificationLinksArguments(const signin::Site& site);
 
 // Reads the listing step's answer; an answer of another shape lists nothing.
 NotificationListing readNotificationListing(const QVariant& value);
-
-// Whether the address shows the notification page, whatever query or fragment it carries.
-bool isNotificationPage(const QUrl& address, const QUrl& notificationPage);
 
 } // namespace orvika::watcher

@@ -2,8 +2,9 @@
 
 #include <browser/browser_pane.h>
 #include <signin/credentials.h>
+#include <signin/sign_in_chain.h>
 #include <signin/sign_in_lock.h>
-#include <signin/step_timer.h>
+#include <signin/site.h>
 
 #include <QPointer>
 
@@ -22,7 +23,7 @@ NotificationWatcher::NotificationWatcher(WatcherSetup setup, QObject* parent)
     signin::SignInLock* lock = m_setup.lock;
     const std::function<bool()> automatic = m_setup.automaticSignIn;
     m_check = new NotificationCheck(
-        m_setup.profile, m_setup.notificationPage, m_setup.isSitePage,
+        m_setup.profile, m_setup.site,
         [lock, automatic] { return automatic && automatic() && !(lock && lock->isLocked()); }, *m_setup.credentials,
         this);
     connect(m_check, &NotificationCheck::finished, this, &NotificationWatcher::onCheckFinished);
@@ -31,8 +32,8 @@ NotificationWatcher::NotificationWatcher(WatcherSetup setup, QObject* parent)
     connect(&m_next, &QTimer::timeout, this, &NotificationWatcher::onDue);
     m_settle.setSingleShot(true);
     connect(&m_settle, &QTimer::timeout, this, &NotificationWatcher::startWhenChainRests);
-    for (signin::StepTimer* timer : std::as_const(m_setup.chain))
-        connect(timer, &signin::StepTimer::armedChanged, this, &NotificationWatcher::onChainChanged);
+    if (m_setup.chain)
+        connect(m_setup.chain, &signin::SignInChain::runningChanged, this, &NotificationWatcher::onChainChanged);
     if (m_setup.pane)
         connect(m_setup.pane, &QWebEngineView::loadFinished, this, &NotificationWatcher::onPaneLoaded);
 }
@@ -91,13 +92,17 @@ void NotificationWatcher::open(const QUrl& address)
 void NotificationWatcher::openNotificationPage()
 {
     if (m_setup.openInPane)
-        m_setup.openInPane(m_setup.notificationPage);
+        m_setup.openInPane(notificationPage());
+}
+
+const QUrl& NotificationWatcher::notificationPage() const
+{
+    return m_setup.site->notificationPage();
 }
 
 bool NotificationWatcher::chainRunning() const
 {
-    return std::any_of(m_setup.chain.cbegin(), m_setup.chain.cend(),
-                       [](const signin::StepTimer* timer) { return timer->isArmed(); });
+    return m_setup.chain && m_setup.chain->isRunning();
 }
 
 void NotificationWatcher::onDue()
@@ -184,29 +189,30 @@ void NotificationWatcher::announce(const QList<NotificationLink>& links)
     }
     if (links.size() > single) {
         m_setup.notify(u"orvika"_s, u"И ещё %1 новых уведомлений"_s.arg(links.size() - single),
-                       open(m_setup.notificationPage, true));
+                       open(notificationPage(), true));
     }
 }
 
 void NotificationWatcher::onPaneLoaded(bool ok)
 {
-    if (!ok || !isNotificationPage(m_setup.pane->url(), m_setup.notificationPage))
+    if (!ok || !m_setup.site->isNotificationPage(m_setup.pane->url()))
         return;
     // Listed before any rewrite: the pane runs its steps in the order they were asked for.
-    m_setup.pane->runStep(listNotificationLinksStep(), {}, this, [this](const browser::StepOutcome& outcome) {
-        if (!outcome.ok)
-            return;
-        const NotificationListing listing = readNotificationListing(outcome.value);
-        if (!isNotificationPage(listing.page, m_setup.notificationPage))
-            return;
-        QList<QUrl> addresses;
-        for (const NotificationLink& link : listing.links)
-            addresses.append(link.address);
-        m_seen.markSeen(addresses);
-        // The user has the notification page in front of them: what it lists came in, and
-        // has been read.
-        m_received->learn(listing.links, ReceivedNotifications::Reading::InFrontOf);
-    });
+    m_setup.pane->runStep(listNotificationLinksStep(), listNotificationLinksArguments(*m_setup.site), this,
+                          [this](const browser::StepOutcome& outcome) {
+                              if (!outcome.ok)
+                                  return;
+                              const NotificationListing listing = readNotificationListing(outcome.value);
+                              if (!m_setup.site->isNotificationPage(listing.page))
+                                  return;
+                              QList<QUrl> addresses;
+                              for (const NotificationLink& link : listing.links)
+                                  addresses.append(link.address);
+                              m_seen.markSeen(addresses);
+                              // The user has the notification page in front of them: what it lists came in, and
+                              // has been read.
+                              m_received->learn(listing.links, ReceivedNotifications::Reading::InFrontOf);
+                          });
 }
 
 } // namespace orvika::watcher

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QWebEngineProfile;
 
@@ -22,8 +23,9 @@ class BrowserPane;
 
 namespace orvika::signin {
 class Credentials;
+class SignInChain;
 class SignInLock;
-class StepTimer;
+class Site;
 } // namespace orvika::signin
 
 namespace orvika::watcher {
@@ -33,13 +35,12 @@ struct WatcherSetup
 {
     using Notify = std::function<void(const QString& title, const QString& text, std::function<void()> onClick)>;
 
-    QWebEngineProfile* profile = nullptr; // the pane's: its cookies, its session
-    browser::BrowserPane* pane = nullptr; // what it shows of the notification page counts as seen
-    QUrl notificationPage;
-    browser::SitePredicate isSitePage;
+    QWebEngineProfile* profile = nullptr;        // the pane's: its cookies, its session
+    browser::BrowserPane* pane = nullptr;        // what it shows of the notification page counts as seen
+    std::shared_ptr<const signin::Site> site;    // its notification page, and whose pages are its
     Notify notify;                               // one desktop notification
     std::function<void(const QUrl&)> openInPane; // a click on one: the window forward, the link in the pane
-    QList<signin::StepTimer*> chain;             // the sign-in chain's timers: no check while one is armed
+    const signin::SignInChain* chain = nullptr;  // no check while the sign-in chain runs
     std::function<bool()> automaticSignIn;       // whether a check may sign in again
     signin::SignInLock* lock = nullptr;
     const signin::Credentials* credentials = nullptr; // what a check signs in again with
@@ -88,6 +89,7 @@ signals:
 
 private:
     bool chainRunning() const;
+    const QUrl& notificationPage() const;
     void onDue();
     void onChainChanged();
     void startWhenChainRests();

@@ -65,18 +65,25 @@ const dom = {
         element.dispatchEvent(new Event('input', { bubbles: true }));
         element.dispatchEvent(new Event('change', { bubbles: true }));
     },
+    // Whether the document holds an input with this id.
+    hasInputWithId(id) {
+        return Array.from(dom.elements('input')).some(input => dom.id(input) === id);
+    },
     focus(element) {
         element.focus();
     },
     click(element) {
         element.click();
     },
-    // Whether the top document belongs to the site, by the program's own rule: its origin
-    // (the host without a trailing dot) is one of the site's, or it is an https page on the
-    // default port of a subdomain of the home host. The rule comes as data, never as text
-    // of this script.
+    // Whether the top document belongs to the site, by the program's own rule.
     documentIsOnSite(site) {
-        const location = document.location;
+        return dom.isOnSite(document.location, site);
+    },
+    // Whether a location (the document's, or a URL object, which reads addresses the same way)
+    // belongs to the site: its origin (the host without a trailing dot) is one of the site's,
+    // or it is an https page on the default port of a subdomain of the home host. The rule
+    // comes as data, never as text of this script.
+    isOnSite(location, site) {
         if (!location || (location.protocol !== 'http:' && location.protocol !== 'https:'))
             return false;
         const host = String(location.hostname).toLowerCase().replace(/\.$/, '');

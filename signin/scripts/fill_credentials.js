@@ -1,5 +1,5 @@
-// Types the login into every "login" input up to the first "passwd" input, and the password
-// into that one; reports whether the password input was reached. The credentials go only to
+// Types the login into every input with the site's login id up to the first input with its
+// password id, and the password into that one; reports whether the password input was reached. The credentials go only to
 // a document of the site: the check runs right before each write, inside this one script,
 // so no navigation can come between the check and the write.
 const onSite = () => dom.documentIsOnSite(args.site);
@@ -8,13 +8,13 @@ const count = inputs.length;
 for (let i = 0; i < count; ++i) {
     const input = dom.item(inputs, i);
     const id = dom.id(input);
-    if (id === 'login') {
+    if (id === args.site.loginId) {
         if (!onSite())
             return false;
         dom.focus(input);
         dom.typeValue(input, args.login);
     }
-    if (id === 'passwd') {
+    if (id === args.site.passwordId) {
         if (!onSite())
             return false;
         dom.focus(input);

@@ -120,7 +120,7 @@ private slots:
         m_form = m_fixture->form.get();
         m_form->parts().credentials().cur_login = u"bob"_s;
         m_form->parts().credentials().cur_passwd = u"secret"_s;
-        QSignalSpy rewritten(m_form->parts().linkRetargeting(), &LinkRetargeting::linksRetargeted);
+        QSignalSpy rewritten(m_form->parts().chain()->retargeting(), &LinkRetargeting::linksRetargeted);
         m_form->chbx_auto->setChecked(true);
 
         m_form->BitBtn2->click();

@@ -68,7 +68,7 @@ class NotificationLinksInPaneTest final : public QObject
     {
         switch (way) {
         case Way::Chain: {
-            QSignalSpy rewritten(m_form->parts().linkRetargeting(), &LinkRetargeting::linksRetargeted);
+            QSignalSpy rewritten(m_form->parts().chain()->retargeting(), &LinkRetargeting::linksRetargeted);
             m_form->chbx_auto->setChecked(true);
             m_form->BitBtn2->click();
             QVERIFY(rewritten.wait(orvika::testing::kPageTimeoutMs));

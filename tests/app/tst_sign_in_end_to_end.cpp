@@ -91,7 +91,7 @@ class SignInEndToEndTest final : public QObject
 
     void waitForRewrite()
     {
-        QSignalSpy rewritten(m_form->parts().linkRetargeting(), &LinkRetargeting::linksRetargeted);
+        QSignalSpy rewritten(m_form->parts().chain()->retargeting(), &LinkRetargeting::linksRetargeted);
         QVERIFY(rewritten.wait(orvika::testing::kPageTimeoutMs));
         QCOMPARE(rewritten.constFirst().constFirst().toInt(), 2);
     }
@@ -218,9 +218,9 @@ private slots:
         const QString address = gone.url(u"/"_s).toString();
         gone.stop();
         m_form->e_url->setText(address);
-        m_form->parts().signIn()->setSiteAddress(address);
+        m_form->parts().site().setSiteAddress(address);
         m_form->chbx_auto->setChecked(true);
-        QSignalSpy steps(m_form->parts().signIn(), &SignInSequence::stepFinished);
+        QSignalSpy steps(m_form->parts().chain()->steps(), &SignInSequence::stepFinished);
 
         m_form->BitBtn2->click();
         QCOMPARE(orvika::testing::waitForStep(steps, Step::EntryLink), false);
@@ -240,7 +240,7 @@ private slots:
         m_fixture = std::make_unique<FormFixture>(m_site, u"/plain/"_s);
         m_form = m_fixture->form.get();
         m_form->chbx_auto->setChecked(true);
-        QSignalSpy steps(m_form->parts().signIn(), &SignInSequence::stepFinished);
+        QSignalSpy steps(m_form->parts().chain()->steps(), &SignInSequence::stepFinished);
 
         m_form->BitBtn2->click();
         QVERIFY(m_form->BitBtn4->isEnabled());
@@ -312,10 +312,10 @@ private slots:
         openForm(homePath);
         if (!urlField.isEmpty()) {
             m_form->e_url->setText(urlField);
-            m_form->parts().signIn()->setSiteAddress(urlField);
+            m_form->parts().site().setSiteAddress(urlField);
         }
         m_form->chbx_auto->setChecked(true);
-        QSignalSpy steps(m_form->parts().signIn(), &SignInSequence::stepFinished);
+        QSignalSpy steps(m_form->parts().chain()->steps(), &SignInSequence::stepFinished);
 
         m_form->BitBtn2->click();
         QCOMPARE(orvika::testing::waitForStep(steps, Step::EntryLink), true);
@@ -354,7 +354,7 @@ private slots:
         m_form->wb->setFocus(Qt::OtherFocusReason);
         QTRY_VERIFY(paneHasFocus());
         QSignalSpy entered(m_form->wb, &orvika::browser::BrowserPane::entered);
-        QSignalSpy steps(m_form->parts().signIn(), &SignInSequence::stepFinished);
+        QSignalSpy steps(m_form->parts().chain()->steps(), &SignInSequence::stepFinished);
 
         QTabBar* tabs = m_form->PageControl1->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
@@ -393,7 +393,7 @@ private slots:
         server.setPage(u"/entering"_s, html);
         showWithPage(server.url(u"/entering"_s));
         m_form->BitBtn2->setFocus(Qt::OtherFocusReason);
-        QSignalSpy steps(m_form->parts().signIn(), &SignInSequence::stepFinished);
+        QSignalSpy steps(m_form->parts().chain()->steps(), &SignInSequence::stepFinished);
         QSignalSpy arming(m_form->Timer_work1, &StepTimer::armedChanged);
 
         clickIntoThePage();
@@ -452,7 +452,7 @@ private slots:
 
         // Entering the pane submits nothing now: steps answer in order, so a submit would
         // have answered before this read does.
-        QSignalSpy steps(m_form->parts().signIn(), &SignInSequence::stepFinished);
+        QSignalSpy steps(m_form->parts().chain()->steps(), &SignInSequence::stepFinished);
         m_form->wbEnter();
         QCOMPARE(m_fixture->read(u"return document.getElementById('passwd') !== null;"_s), QVariant(true));
         QCOMPARE(steps.size(), 0);

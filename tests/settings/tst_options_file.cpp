@@ -572,7 +572,7 @@ private slots:
 
         TaForm1* form = openWindow(site.url().toString());
         QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet1); // the run shows itself
-        QSignalSpy rewritten(form->parts().linkRetargeting(), &orvika::signin::LinkRetargeting::linksRetargeted);
+        QSignalSpy rewritten(form->parts().chain()->retargeting(), &orvika::signin::LinkRetargeting::linksRetargeted);
         QVERIFY(rewritten.wait(orvika::testing::kPageTimeoutMs));
         const QUrlQuery posted = site.requestsFor(u"/signin"_s).constFirst().form();
         QCOMPARE(posted.queryItemValue(u"login"_s), u"bob"_s);

@@ -233,7 +233,7 @@ private slots:
         QFETCH(QString, page);
         QFETCH(bool, filled);
         m_site.setPage(u"/page"_s, "<input id=login><input id=passwd>");
-        m_fixture->signIn->setSiteAddress(urlField.arg(m_site.port()));
+        m_fixture->siteRule->setSiteAddress(urlField.arg(m_site.port()));
         QVERIFY(loadAndWait(*m_fixture->wb, QUrl(page.arg(m_site.port()))));
         QSignalSpy steps(m_fixture->signIn, &SignInSequence::stepFinished);
 
@@ -473,7 +473,7 @@ private slots:
         const QUrl page = m_site.url(u"/nested_links.html?arrangement="_s + arrangement);
         QVERIFY(loadAndWait(*m_fixture->wb, page));
         const QJsonObject args{
-            {u"search"_s, orvika::signin::LinkRetargeting::kSearchText.toString()},
+            {u"search"_s, orvika::signin::Site::kNewWindowMarker.toString()},
             {u"replacement"_s, orvika::signin::LinkRetargeting::kReplacementText.toString()},
         };
         const orvika::browser::StepOutcome plain = orvika::testing::runStepAndWait(*m_fixture->wb, kLiveListRewrite,
@@ -490,7 +490,7 @@ private slots:
         const QString body = m_fixture->read(u"return document.body.innerHTML;"_s).toString();
         QCOMPARE(body, expected.at(1).toString());
         if (rewritten >= 0)
-            QVERIFY2(!body.contains(orvika::signin::LinkRetargeting::kSearchText), qPrintable(body));
+            QVERIFY2(!body.contains(orvika::signin::Site::kNewWindowMarker), qPrintable(body));
     }
 
     void retargeting_doesNothingWhileThePageLoads()

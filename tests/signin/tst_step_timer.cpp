@@ -20,7 +20,7 @@ class StepTimerTest final : public QObject
 private slots:
     void arming_startsOnceAndNeverRestartsTheCountdown()
     {
-        StepTimer timer(60s);
+        StepTimer timer(QStringLiteral("t"), 60s);
         QVERIFY(!timer.isArmed());
         timer.arm();
         QVERIFY(timer.isArmed());
@@ -31,7 +31,7 @@ private slots:
 
     void disarming_stopsAtOnce()
     {
-        StepTimer timer(300ms);
+        StepTimer timer(QStringLiteral("t"), 300ms);
         QSignalSpy changes(&timer, &StepTimer::armedChanged);
         timer.arm();
         timer.arm();
@@ -47,7 +47,7 @@ private slots:
 
     void delay_restartsARunningCountdownOnlyWhenItChanges()
     {
-        StepTimer timer(60s);
+        StepTimer timer(QStringLiteral("t"), 60s);
         timer.arm();
         QVERIFY(countdownHasRun(timer));
         timer.setDelay(60000);
@@ -60,7 +60,7 @@ private slots:
 
     void delay_neverStartsADisarmedTimer()
     {
-        StepTimer timer(300ms);
+        StepTimer timer(QStringLiteral("t"), 300ms);
         timer.setDelay(100);
         QVERIFY(!timer.isArmed());
         QCOMPARE(timer.interval(), 100);

@@ -5,8 +5,9 @@
 #include <browser/browser_pane.h>
 #include <browser/profile_json_file.h>
 #include <signin/credentials.h>
+#include <signin/sign_in_chain.h>
 #include <signin/sign_in_lock.h>
-#include <signin/step_timer.h>
+#include <signin/site.h>
 #include <watcher/background_page.h>
 #include <watcher/notification_watcher.h>
 
@@ -29,7 +30,7 @@ using namespace std::chrono_literals;
 using orvika::browser::BrowserPane;
 using orvika::watcher::NotificationWatcher;
 using orvika::signin::SignInLock;
-using orvika::signin::StepTimer;
+using orvika::signin::SignInChain;
 using orvika::testing::LocalTestSite;
 using orvika::testing::NotificationExchange;
 
@@ -53,7 +54,8 @@ class NotificationWatcherTest final : public QObject
     QTemporaryDir m_profileFolder;
     std::unique_ptr<QWebEngineProfile> m_profile;
     std::unique_ptr<BrowserPane> m_pane;
-    std::unique_ptr<StepTimer> m_chainTimer;
+    std::shared_ptr<orvika::signin::Site> m_siteRule;
+    std::unique_ptr<SignInChain> m_chain;
     std::unique_ptr<SignInLock> m_lock;
     std::unique_ptr<NotificationWatcher> m_watcher;
     QList<Announcement> m_announced;
@@ -66,10 +68,21 @@ class NotificationWatcherTest final : public QObject
     void openProfile()
     {
         m_watcher.reset();
+        m_chain.reset();
         m_pane.reset();
         m_profile = std::make_unique<QWebEngineProfile>(u"watcher-test"_s);
         m_profile->setPersistentStoragePath(m_profileFolder.filePath(u"profile"_s));
         m_pane = std::make_unique<BrowserPane>(m_profile.get());
+        // A chain whose first step never ticks by itself in a test: armed, it stands for a
+        // sign-in under way for as long as the test wants.
+        orvika::signin::SignInChainSetup chain;
+        chain.pane = m_pane.get();
+        chain.site = m_siteRule;
+        chain.credentials = &m_credentials;
+        chain.siteAddressText = [this] { return m_site->url().toString(); };
+        chain.isAutomatic = [] { return false; };
+        m_chain = std::make_unique<SignInChain>(std::move(chain));
+        m_chain->setStepDelay(SignInChain::Step::EntryLink, 100000);
     }
 
     NotificationWatcher* startWatcher(std::chrono::milliseconds interval = 300ms, bool on = true)
@@ -81,16 +94,12 @@ class NotificationWatcherTest final : public QObject
         orvika::watcher::WatcherSetup setup;
         setup.profile = m_profile.get();
         setup.pane = m_pane.get();
-        setup.notificationPage = m_site->url(u"/notification/"_s);
-        const QUrl home = m_site->url();
-        setup.isSitePage = [home](const QUrl& url) {
-            return url.scheme() == home.scheme() && url.host() == home.host() && url.port() == home.port();
-        };
+        setup.site = m_siteRule;
         setup.notify = [this](const QString& title, const QString& text, std::function<void()> onClick) {
             m_announced.append({title, text, std::move(onClick)});
         };
         setup.openInPane = [this](const QUrl& url) { m_opened.append(url); };
-        setup.chain = {m_chainTimer.get()};
+        setup.chain = m_chain.get();
         setup.automaticSignIn = [this] { return m_automatic; };
         setup.lock = m_lock.get();
         setup.credentials = &m_credentials;
@@ -126,7 +135,7 @@ private slots:
         m_site = std::make_unique<LocalTestSite>();
         QVERIFY(m_site->start());
         m_exchange = std::make_unique<NotificationExchange>(*m_site);
-        m_chainTimer = std::make_unique<StepTimer>(300ms);
+        m_siteRule = std::make_shared<orvika::signin::Site>(m_site->url());
         m_announced.clear();
         m_opened.clear();
         m_automatic = true;
@@ -139,6 +148,7 @@ private slots:
     {
         m_watcher.reset();
         m_lock.reset();
+        m_chain.reset();
         m_pane.reset();
         m_profile.reset();
         QDir(m_profileFolder.filePath(u"profile"_s)).removeRecursively();
@@ -370,9 +380,10 @@ private slots:
             while (QTcpSocket* socket = silent.nextPendingConnection())
                 held.append(socket);
         });
-        const QUrl page(u"http://127.0.0.1:%1/notification/"_s.arg(silent.serverPort()));
+        const auto silentSite = std::make_shared<orvika::signin::Site>(
+            QUrl(u"http://127.0.0.1:%1/"_s.arg(silent.serverPort())));
         orvika::watcher::NotificationCheck check(
-            m_profile.get(), page, [](const QUrl&) { return true; }, [] { return false; }, m_credentials);
+            m_profile.get(), silentSite, [] { return false; }, m_credentials);
         check.setDocumentTimeout(2s);
         QSignalSpy finished(&check, &orvika::watcher::NotificationCheck::finished);
         check.start();
@@ -385,12 +396,12 @@ private slots:
     void check_waitsForTheChainAndDiscardsItsPage()
     {
         m_exchange->setOpenToAll(true);
-        m_chainTimer->arm();
+        m_chain->entryLinkTimer()->arm();
         startWatcher(200ms);
         QSignalSpy finished(m_watcher.get(), &NotificationWatcher::checkFinished);
         QVERIFY(!finished.wait(1500));
         QVERIFY(m_site->requestsFor(u"/notification/"_s).isEmpty());
-        m_chainTimer->disarm(); // the start-up sign-in is over
+        m_chain->entryLinkTimer()->disarm(); // the start-up sign-in is over
         QVERIFY(finished.wait(orvika::testing::kPageTimeoutMs));
         QTRY_COMPARE_WITH_TIMEOUT(m_watcher->check()->page()->lifecycleState(),
                                   QWebEnginePage::LifecycleState::Discarded, orvika::testing::kPageTimeoutMs);

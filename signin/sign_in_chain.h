@@ -1,0 +1,91 @@
+#pragma once
+
+#include "sign_in_sequence.h"
+#include "step_timer.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace orvika::browser {
+class BrowserPane;
+} // namespace orvika::browser
+
+namespace orvika::signin {
+
+class Credentials;
+class LinkRetargeting;
+class SignInRejection;
+class Site;
+
+// What the chain works with: the pane it signs in, the site, the credentials it types, and
+// what it reads off the window at the moment a step runs.
+struct SignInChainSetup
+{
+    browser::BrowserPane* pane = nullptr;
+    std::shared_ptr<const Site> site;
+    const Credentials* credentials = nullptr;
+    std::function<QString()> siteAddressText; // the URL field's text: where "Сайт" goes
+    std::function<bool()> isAutomatic;        // automatic sign-in ticked: each step arms the next
+};
+
+// The sign-in chain, from "Сайт" to the rewritten notification page: its five step timers
+// (Timer_vhod, Timer_login, Timer_login2, Timer_work1, Timer_patch), each tick wired to its
+// step, the steps themselves, the look at the page the submit led to, and the link rewrite.
+// It is the one place that says whether a sign-in runs: while one of its timers is armed.
+class SignInChain final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SignInChain)
+
+public:
+    using Step = SignInSequence::Step;
+
+    explicit SignInChain(SignInChainSetup setup, QObject* parent = nullptr);
+    ~SignInChain() override;
+
+    SignInSequence* steps() const { return m_steps; }
+    LinkRetargeting* retargeting() const { return m_retargeting; }
+    SignInRejection* rejection() const { return m_rejection; }
+    browser::BrowserPane* pane() const { return m_setup.pane; }
+    const Credentials& credentials() const { return *m_setup.credentials; }
+
+    // The timers: the window holds them as Timer_vhod, Timer_login, Timer_login2, Timer_work1
+    // and Timer_patch, which are also their object names.
+    StepTimer* entryLinkTimer() { return &m_entryLinkTimer; }
+    StepTimer* fillTimer() { return &m_fillTimer; }
+    StepTimer* submitTimer() { return &m_submitTimer; }
+    StepTimer* notificationTimer() { return &m_notificationTimer; }
+    StepTimer* retargetTimer() { return &m_retargetTimer; }
+
+    bool isRunning() const;
+    // The delay of a step's timer, from the options' delay fields.
+    void setStepDelay(Step step, int milliseconds);
+
+signals:
+    // The chain started (a timer was armed while none was) or came to rest (the last armed
+    // timer was disarmed). A step disarms its timer before its answer arms the next one, so
+    // a rest may be short.
+    void runningChanged(bool running);
+    // The step's own button may be pressed now.
+    void stepEnabled(orvika::signin::SignInChain::Step step);
+
+private:
+    StepTimer& timerOf(Step step);
+    void onTimerChanged();
+
+    SignInChainSetup m_setup;
+    StepTimer m_entryLinkTimer;
+    StepTimer m_fillTimer;
+    StepTimer m_submitTimer;
+    StepTimer m_notificationTimer;
+    StepTimer m_retargetTimer;
+    SignInSequence* m_steps;
+    SignInRejection* m_rejection;
+    LinkRetargeting* m_retargeting;
+    bool m_running = false;
+};
+
+} // namespace orvika::signin
