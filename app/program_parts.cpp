@@ -83,7 +83,7 @@ void ProgramParts::buildSignIn(const QUrl& homeUrl)
     // ask for permissions, show notifications, and be signed in to in the background.
     m_isSitePage = signin::Site::rule(m_site);
 
-    signin::SignInChainSetup setup;
+    signin::SignInSetup setup;
     setup.pane = m_hooks.pane;
     setup.site = m_site;
     setup.credentials = &m_credentials;

@@ -81,7 +81,7 @@ int main(int argc, char* argv[])
 
     orvika::signin::Credentials credentials; // the watcher never signs in here
     const auto sampleSite = std::make_shared<orvika::signin::Site>(site.url());
-    orvika::signin::SignInChainSetup chainSetup;
+    orvika::signin::SignInSetup chainSetup;
     chainSetup.pane = &pane;
     chainSetup.site = sampleSite;
     chainSetup.credentials = &credentials;

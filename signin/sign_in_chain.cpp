@@ -11,22 +11,7 @@ using namespace std::chrono_literals;
 
 namespace orvika::signin {
 
-namespace {
-
-SignInSetup stepSetup(const SignInChainSetup& chain)
-{
-    SignInSetup setup;
-    setup.pane = chain.pane;
-    setup.site = chain.site;
-    setup.credentials = chain.credentials;
-    setup.siteAddressText = chain.siteAddressText;
-    setup.isAutomatic = chain.isAutomatic;
-    return setup;
-}
-
-} // namespace
-
-SignInChain::SignInChain(SignInChainSetup setup, QObject* parent)
+SignInChain::SignInChain(SignInSetup setup, QObject* parent)
     : QObject(parent)
     , m_setup(std::move(setup))
     , m_entryLinkTimer(u"Timer_vhod"_s, 300ms, this)
@@ -35,12 +20,8 @@ SignInChain::SignInChain(SignInChainSetup setup, QObject* parent)
     , m_notificationTimer(u"Timer_work1"_s, 800ms, this)
     , m_retargetTimer(u"Timer_patch"_s, 800ms, this)
 {
-    SignInSetup steps = stepSetup(m_setup);
-    steps.entryLinkTimer = &m_entryLinkTimer;
-    steps.fillTimer = &m_fillTimer;
-    steps.submitTimer = &m_submitTimer;
-    steps.notificationTimer = &m_notificationTimer;
-    m_steps = new SignInSequence(std::move(steps), this);
+    m_steps = new SignInSequence(m_setup, {&m_entryLinkTimer, &m_fillTimer, &m_submitTimer, &m_notificationTimer},
+                                 this);
     m_rejection = new SignInRejection(m_setup.pane, m_steps, m_setup.site, this);
     m_retargeting = new LinkRetargeting(m_setup.pane, m_setup.site, &m_notificationTimer, &m_retargetTimer, this);
     m_retargeting->followVerdictsOf(m_rejection);

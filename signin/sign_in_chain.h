@@ -4,32 +4,12 @@
 #include "step_timer.h"
 
 #include <QObject>
-#include <QString>
-
-#include <functional>
-#include <memory>
-
-namespace orvika::browser {
-class BrowserPane;
-} // namespace orvika::browser
 
 namespace orvika::signin {
 
 class Credentials;
 class LinkRetargeting;
 class SignInRejection;
-class Site;
-
-// What the chain works with: the pane it signs in, the site, the credentials it types, and
-// what it reads off the window at the moment a step runs.
-struct SignInChainSetup
-{
-    browser::BrowserPane* pane = nullptr;
-    std::shared_ptr<const Site> site;
-    const Credentials* credentials = nullptr;
-    std::function<QString()> siteAddressText; // the URL field's text: where "Сайт" goes
-    std::function<bool()> isAutomatic;        // automatic sign-in ticked: each step arms the next
-};
 
 // The sign-in chain, from "Сайт" to the rewritten notification page: its five step timers
 // (Timer_vhod, Timer_login, Timer_login2, Timer_work1, Timer_patch), each tick wired to its
@@ -43,7 +23,7 @@ class SignInChain final : public QObject
 public:
     using Step = SignInSequence::Step;
 
-    explicit SignInChain(SignInChainSetup setup, QObject* parent = nullptr);
+    explicit SignInChain(SignInSetup setup, QObject* parent = nullptr);
     ~SignInChain() override;
 
     SignInSequence* steps() const { return m_steps; }
@@ -76,7 +56,7 @@ private:
     StepTimer& timerOf(Step step);
     void onTimerChanged();
 
-    SignInChainSetup m_setup;
+    SignInSetup m_setup;
     StepTimer m_entryLinkTimer;
     StepTimer m_fillTimer;
     StepTimer m_submitTimer;

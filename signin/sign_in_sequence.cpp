@@ -13,9 +13,10 @@ using namespace Qt::StringLiterals;
 
 namespace orvika::signin {
 
-SignInSequence::SignInSequence(SignInSetup setup, QObject* parent)
+SignInSequence::SignInSequence(SignInSetup setup, StepTimers timers, QObject* parent)
     : QObject(parent)
     , m_setup(std::move(setup))
+    , m_timers(timers)
 {
 }
 
@@ -28,7 +29,7 @@ void SignInSequence::openSite()
 {
     openSiteAddress();
     if (isAutomatic())
-        m_setup.entryLinkTimer->arm();
+        m_timers.entryLink->arm();
     emit stepEnabled(Step::EntryLink);
 }
 
@@ -98,17 +99,17 @@ bool SignInSequence::paneIsOnSite() const
 
 void SignInSequence::entryLinkTick()
 {
-    tick(m_setup.entryLinkTimer, &SignInSequence::clickEntryLink);
+    tick(m_timers.entryLink, &SignInSequence::clickEntryLink);
 }
 
 void SignInSequence::fillTick()
 {
-    tick(m_setup.fillTimer, &SignInSequence::fillCredentials);
+    tick(m_timers.fill, &SignInSequence::fillCredentials);
 }
 
 void SignInSequence::submitTick()
 {
-    tick(m_setup.submitTimer, &SignInSequence::submitSignInForm);
+    tick(m_timers.submit, &SignInSequence::submitSignInForm);
 }
 
 void SignInSequence::submitSignInForm()
@@ -166,23 +167,23 @@ void SignInSequence::runPageStep(Step step, const QString& scriptName, const QJs
 
 void SignInSequence::afterEntryLink()
 {
-    m_setup.entryLinkTimer->disarm();
+    m_timers.entryLink->disarm();
     if (isAutomatic())
-        m_setup.fillTimer->arm();
+        m_timers.fill->arm();
     emit stepEnabled(Step::Fill);
 }
 
 void SignInSequence::afterFill()
 {
     if (isAutomatic())
-        m_setup.submitTimer->arm();
+        m_timers.submit->arm();
     emit stepEnabled(Step::Submit);
 }
 
 void SignInSequence::afterSubmit()
 {
-    m_setup.submitTimer->disarm();
-    m_setup.notificationTimer->arm();
+    m_timers.submit->disarm();
+    m_timers.notification->arm();
 }
 
 } // namespace orvika::signin

@@ -18,8 +18,8 @@ class Credentials;
 class Site;
 class StepTimer;
 
-// What the sign-in steps work with: the pane, the site, the credentials, the timers of the
-// steps they arm (the chain's), and what they need to know of the window.
+// What the sign-in works with: the pane it signs in, the site, the credentials it types, and
+// what it reads off the window at the moment a step runs.
 struct SignInSetup
 {
     browser::BrowserPane* pane = nullptr;
@@ -27,10 +27,15 @@ struct SignInSetup
     const Credentials* credentials = nullptr;
     std::function<QString()> siteAddressText; // the URL field's text: where the open-site step goes
     std::function<bool()> isAutomatic;        // whether each step arms the next one's timer
-    StepTimer* entryLinkTimer = nullptr;
-    StepTimer* fillTimer = nullptr;
-    StepTimer* submitTimer = nullptr;
-    StepTimer* notificationTimer = nullptr; // armed by a successful submit step
+};
+
+// The chain's timers that the steps arm and disarm.
+struct StepTimers
+{
+    StepTimer* entryLink = nullptr;
+    StepTimer* fill = nullptr;
+    StepTimer* submit = nullptr;
+    StepTimer* notification = nullptr; // armed by a successful submit step
 };
 
 // The four sign-in steps and their timers. Each page step is one script in the page; what
@@ -45,7 +50,7 @@ public:
     enum class Step { EntryLink, Fill, Submit };
     Q_ENUM(Step)
 
-    explicit SignInSequence(SignInSetup setup, QObject* parent = nullptr);
+    SignInSequence(SignInSetup setup, StepTimers timers, QObject* parent = nullptr);
 
     // Throws, for the error box, when the URL field names no http or https page.
     void openSite();
@@ -96,6 +101,7 @@ private:
     void afterSubmit();
 
     SignInSetup m_setup;
+    StepTimers m_timers;
 };
 
 } // namespace orvika::signin

@@ -64,7 +64,7 @@ public:
         wb = new browser::BrowserPane(profile.get(), host.get());
         wb->resize(host->size());
 
-        signin::SignInChainSetup setup;
+        signin::SignInSetup setup;
         setup.pane = wb;
         setup.site = siteRule;
         setup.credentials = &credentials;

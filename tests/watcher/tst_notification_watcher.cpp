@@ -75,7 +75,7 @@ class NotificationWatcherTest final : public QObject
         m_pane = std::make_unique<BrowserPane>(m_profile.get());
         // A chain whose first step never ticks by itself in a test: armed, it stands for a
         // sign-in under way for as long as the test wants.
-        orvika::signin::SignInChainSetup chain;
+        orvika::signin::SignInSetup chain;
         chain.pane = m_pane.get();
         chain.site = m_siteRule;
         chain.credentials = &m_credentials;
