@@ -26,6 +26,11 @@ NotificationListing readNotificationListing(const QVariant& value)
     return listing;
 }
 
+QString notificationKey(const QUrl& address)
+{
+    return address.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
+}
+
 bool isNotificationPage(const QUrl& address, const QUrl& notificationPage)
 {
     constexpr auto bare = QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::NormalizePathSegments;

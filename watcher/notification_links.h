@@ -32,6 +32,10 @@ const QString& listNotificationLinksStep();
 // Reads the listing step's answer; an answer of another shape lists nothing.
 NotificationListing readNotificationListing(const QVariant& value);
 
+// The one text that stands for a notification in the seen list and in what came in: the same
+// notification whatever fragment its link carries.
+QString notificationKey(const QUrl& address);
+
 // Whether the address shows the notification page, whatever query or fragment it carries.
 bool isNotificationPage(const QUrl& address, const QUrl& notificationPage);
 

@@ -18,12 +18,6 @@ ReceivedNotifications::ReceivedNotifications(QString filePath, QObject* parent)
     load();
 }
 
-// The same notification whatever fragment its link carries, as in the seen list.
-QString ReceivedNotifications::key(const QUrl& address)
-{
-    return address.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
-}
-
 QString ReceivedNotifications::cutText(const QString& text)
 {
     if (text.size() <= kTextLimit)
@@ -43,9 +37,10 @@ int ReceivedNotifications::unreadCount() const
 
 qsizetype ReceivedNotifications::indexOf(const QUrl& address) const
 {
-    const QString k = key(address);
-    const auto found = std::find_if(m_items.cbegin(), m_items.cend(),
-                                    [&k](const ReceivedNotification& item) { return key(item.address) == k; });
+    const QString k = notificationKey(address);
+    const auto found = std::find_if(m_items.cbegin(), m_items.cend(), [&k](const ReceivedNotification& item) {
+        return notificationKey(item.address) == k;
+    });
     return found == m_items.cend() ? -1 : found - m_items.cbegin();
 }
 
@@ -65,9 +60,10 @@ void ReceivedNotifications::learn(const QList<NotificationLink>& links, Reading 
             }
             continue;
         }
-        const QString k = key(link.address);
-        const bool repeated = std::any_of(fresh.cbegin(), fresh.cend(),
-                                          [&k](const ReceivedNotification& item) { return key(item.address) == k; });
+        const QString k = notificationKey(link.address);
+        const bool repeated = std::any_of(fresh.cbegin(), fresh.cend(), [&k](const ReceivedNotification& item) {
+            return notificationKey(item.address) == k;
+        });
         if (!repeated)
             fresh.append({cutText(link.text), link.address, when, read});
     }

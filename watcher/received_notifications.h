@@ -64,7 +64,6 @@ signals:
     void changed();
 
 private:
-    static QString key(const QUrl& address);
     static QString cutText(const QString& text);
     qsizetype indexOf(const QUrl& address) const;
     void load();
