@@ -1,6 +1,7 @@
 #include "received_notifications.h"
 
 #include <browser/profile_json_file.h>
+#include <browser/text_cut.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -16,17 +17,6 @@ ReceivedNotifications::ReceivedNotifications(QString filePath, QObject* parent)
     , m_filePath(std::move(filePath))
 {
     load();
-}
-
-QString ReceivedNotifications::cutText(const QString& text)
-{
-    if (text.size() <= kTextLimit)
-        return text;
-    // Room for the ellipsis, without leaving half a surrogate pair behind.
-    qsizetype keep = kTextLimit - 1;
-    if (text.at(keep - 1).isHighSurrogate())
-        --keep;
-    return text.first(keep) + u'…';
 }
 
 int ReceivedNotifications::unreadCount() const
@@ -65,7 +55,7 @@ void ReceivedNotifications::learn(const QList<NotificationLink>& links, Reading 
             return notificationKey(item.address) == k;
         });
         if (!repeated)
-            fresh.append({cutText(link.text), link.address, when, read});
+            fresh.append({browser::cutText(link.text, kTextLimit), link.address, when, read});
     }
     if (!fresh.isEmpty()) {
         m_items = fresh + m_items;
@@ -105,7 +95,7 @@ void ReceivedNotifications::load()
         if (address.isEmpty() || !address.isValid() || address.toString(QUrl::FullyEncoded).size() > kAddressLimit
             || indexOf(address) >= 0)
             continue;
-        m_items.append({cutText(entry.value(u"text"_s).toString()), address,
+        m_items.append({browser::cutText(entry.value(u"text"_s).toString(), kTextLimit), address,
                         QDateTime::fromString(entry.value(u"firstSeen"_s).toString(), Qt::ISODateWithMs),
                         entry.value(u"read"_s).toBool()});
         if (m_items.size() == kCapacity)
