@@ -1,9 +1,6 @@
 #include "close_question.h"
 
-#include "error_box.h"
-
-#include <QMessageBox>
-#include <QPushButton>
+#include "question_box.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,19 +8,18 @@ namespace orvika::app {
 
 CloseAnswer askToSaveOptions(QWidget* parent)
 {
-    QMessageBox box(parent);
-    setUpQuestion(box, u"Сохранить изменения настроек?"_s);
-    QPushButton* save = box.addButton(u"Сохранить"_s, QMessageBox::AcceptRole);
-    QPushButton* dontSave = box.addButton(u"Не сохранять"_s, QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(u"Отмена"_s, QMessageBox::RejectRole);
-    box.setDefaultButton(save);
-    box.setEscapeButton(cancel);
-    QAbstractButton* answer = askInBox(box);
-    if (answer == save)
+    switch (askQuestion(parent, u"Сохранить изменения настроек?"_s,
+                        {{u"Сохранить"_s, QMessageBox::AcceptRole},
+                         {u"Не сохранять"_s, QMessageBox::DestructiveRole},
+                         {u"Отмена"_s, QMessageBox::RejectRole}},
+                        0, 2)) {
+    case 0:
         return CloseAnswer::Save;
-    if (answer == dontSave)
+    case 1:
         return CloseAnswer::DontSave;
-    return CloseAnswer::Cancel;
+    default:
+        return CloseAnswer::Cancel;
+    }
 }
 
 } // namespace orvika::app

@@ -1,6 +1,6 @@
 #include "elided_label.h"
 
-#include <QFontMetrics>
+#include <browser/elided_text.h>
 
 namespace orvika::app {
 
@@ -24,9 +24,7 @@ void ElidedLabel::resizeEvent(QResizeEvent* event)
 
 void ElidedLabel::elide()
 {
-    const QString shown = fontMetrics().elidedText(m_fullText, Qt::ElideRight, contentsRect().width());
-    setText(shown);
-    setToolTip(shown == m_fullText ? QString() : m_fullText);
+    setText(browser::elideWithToolTip(*this, m_fullText, contentsRect().width()));
 }
 
 } // namespace orvika::app

@@ -40,21 +40,6 @@ void fitCaption(QMessageBox& box)
                   grid->columnCount());
 }
 
-void setUpQuestion(QMessageBox& box, const QString& text)
-{
-    box.setWindowTitle(kApplicationTitle);
-    box.setIcon(QMessageBox::Question);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-}
-
-QAbstractButton* askInBox(QMessageBox& box)
-{
-    fitCaption(box);
-    box.exec();
-    return box.clickedButton();
-}
-
 namespace {
 
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text)

@@ -5,7 +5,6 @@
 #include <exception>
 #include <utility>
 
-class QAbstractButton;
 class QMessageBox;
 class QWidget;
 
@@ -29,12 +28,6 @@ void showMessageBox(QWidget* parent, const QString& text);
 // message such as "Записано" the desktop's bolder title font and the frame's buttons cut
 // "Окно orvika" down to "...". Call it once the box has its caption, icon and texts.
 void fitCaption(QMessageBox& box);
-
-// A question the program asks, in a box with its title and a question icon, its text shown as
-// text. The caller adds its buttons, then runs it with askInBox, which makes room for the
-// whole caption and returns the button pressed (the escape button for Esc or the close box).
-void setUpQuestion(QMessageBox& box, const QString& text);
-QAbstractButton* askInBox(QMessageBox& box);
 
 // Runs an event handler; an error that escapes it ends the handler there and is shown in
 // the error box, and the program goes on.

@@ -1,9 +1,6 @@
 #include "form_resend_question.h"
 
-#include "error_box.h"
-
-#include <QMessageBox>
-#include <QPushButton>
+#include "question_box.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,14 +8,11 @@ namespace orvika::app {
 
 bool askFormResend(QWidget* parent)
 {
-    QMessageBox box(parent);
-    setUpQuestion(box, u"Отправить данные формы повторно?"_s);
-    QPushButton* send = box.addButton(u"Отправить"_s, QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(u"Отмена"_s, QMessageBox::RejectRole);
-    // The same form sent twice may be an order placed twice: only a deliberate click sends it.
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    return askInBox(box) == send;
+    // The same form sent twice may be an order placed twice: only a deliberate click sends it,
+    // so "Отмена" is the default as well as the answer to Esc.
+    return askQuestion(parent, u"Отправить данные формы повторно?"_s,
+                       {{u"Отправить"_s, QMessageBox::AcceptRole}, {u"Отмена"_s, QMessageBox::RejectRole}}, 1, 1)
+        == 0;
 }
 
 } // namespace orvika::app

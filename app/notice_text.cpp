@@ -1,5 +1,7 @@
 #include "notice_text.h"
 
+#include <browser/text_cut.h>
+
 using namespace Qt::StringLiterals;
 
 namespace orvika::app {
@@ -16,10 +18,6 @@ QString plain(QStringView text)
 {
     static constexpr QChar kReplacement(QChar::ReplacementCharacter);
     QString kept;
-    qsizetype codePoints = 0;
-    // Where the kept text ends when it has to be cut: after the code point before the last
-    // one allowed, which leaves room for the ellipsis.
-    qsizetype cutAt = 0;
     for (qsizetype i = 0; i < text.size();) {
         QStringView piece = text.sliced(i, 1);
         char32_t codePoint = text[i].unicode();
@@ -32,18 +30,10 @@ QString plain(QStringView text)
             codePoint = kReplacement.unicode();
         }
         i += codePoint > 0xffff ? 2 : 1;
-        if (isDropped(codePoint))
-            continue;
-        if (codePoints == kNoticeTextLimit) {
-            kept.truncate(cutAt);
-            kept.append(u'…');
-            return kept;
-        }
-        kept.append(piece);
-        if (++codePoints == kNoticeTextLimit - 1)
-            cutAt = kept.size();
+        if (!isDropped(codePoint))
+            kept.append(piece);
     }
-    return kept;
+    return browser::cutText(kept, kNoticeTextLimit);
 }
 
 } // namespace

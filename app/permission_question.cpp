@@ -1,9 +1,6 @@
 #include "permission_question.h"
 
-#include "error_box.h"
-
-#include <QMessageBox>
-#include <QPushButton>
+#include "question_box.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,23 +8,17 @@ namespace orvika::app {
 
 browser::PermissionAnswer askPermission(QWidget* parent, const QString& origin, const QString& what)
 {
-    QMessageBox box(parent);
-    // The origin comes from the page: shown as text, never read as markup.
-    setUpQuestion(box, u"Сайт %1 просит разрешения: %2."_s.arg(origin, what));
-    QPushButton* allow = box.addButton(u"Разрешить"_s, QMessageBox::AcceptRole);
-    QPushButton* refuse = box.addButton(u"Запретить"_s, QMessageBox::RejectRole);
-    // A message box takes Esc and its close button only through a button of its own; "not
-    // now" is no choice to show, so its button stays hidden.
-    QPushButton* notNow = box.addButton(QMessageBox::Cancel);
-    notNow->hide();
-    box.setDefaultButton(allow);
-    box.setEscapeButton(notNow);
-    QAbstractButton* answer = askInBox(box);
-    if (answer == allow)
+    // The origin comes from the page: the question shows it as text, never as markup.
+    switch (askQuestion(parent, u"Сайт %1 просит разрешения: %2."_s.arg(origin, what),
+                        {{u"Разрешить"_s, QMessageBox::AcceptRole}, {u"Запретить"_s, QMessageBox::RejectRole}}, 0,
+                        kNoButtonShown)) {
+    case 0:
         return browser::PermissionAnswer::Allow;
-    if (answer == refuse)
+    case 1:
         return browser::PermissionAnswer::Refuse;
-    return browser::PermissionAnswer::NotNow;
+    default:
+        return browser::PermissionAnswer::NotNow;
+    }
 }
 
 } // namespace orvika::app

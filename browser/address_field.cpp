@@ -1,5 +1,7 @@
 #include "address_field.h"
 
+#include "elided_text.h"
+
 #include <QFocusEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -89,10 +91,8 @@ void AddressField::refresh()
         setToolTip(QString());
         return;
     }
-    const QString shown = fontMetrics().elidedText(m_address, Qt::ElideRight, textRoom());
-    setText(shown);
+    setText(elideWithToolTip(*this, m_address, textRoom()));
     setCursorPosition(0);
-    setToolTip(shown == m_address ? QString() : m_address);
 }
 
 int AddressField::textRoom() const

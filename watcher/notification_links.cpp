@@ -32,4 +32,9 @@ NotificationListing readNotificationListing(const QVariant& value)
     return listing;
 }
 
+QString notificationKey(const QUrl& address)
+{
+    return address.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
+}
+
 } // namespace orvika::watcher

@@ -37,4 +37,8 @@ QJsonObject listNotificationLinksArguments(const signin::Site& site);
 // Reads the listing step's answer; an answer of another shape lists nothing.
 NotificationListing readNotificationListing(const QVariant& value);
 
+// The one text that stands for a notification in the seen list and in what came in: the same
+// notification whatever fragment its link carries.
+QString notificationKey(const QUrl& address);
+
 } // namespace orvika::watcher

@@ -1,6 +1,7 @@
 #include "received_notifications.h"
 
 #include <browser/profile_json_file.h>
+#include <browser/text_cut.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -18,23 +19,6 @@ ReceivedNotifications::ReceivedNotifications(QString filePath, QObject* parent)
     load();
 }
 
-// The same notification whatever fragment its link carries, as in the seen list.
-QString ReceivedNotifications::key(const QUrl& address)
-{
-    return address.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
-}
-
-QString ReceivedNotifications::cutText(const QString& text)
-{
-    if (text.size() <= kTextLimit)
-        return text;
-    // Room for the ellipsis, without leaving half a surrogate pair behind.
-    qsizetype keep = kTextLimit - 1;
-    if (text.at(keep - 1).isHighSurrogate())
-        --keep;
-    return text.first(keep) + u'…';
-}
-
 int ReceivedNotifications::unreadCount() const
 {
     return int(
@@ -43,9 +27,10 @@ int ReceivedNotifications::unreadCount() const
 
 qsizetype ReceivedNotifications::indexOf(const QUrl& address) const
 {
-    const QString k = key(address);
-    const auto found = std::find_if(m_items.cbegin(), m_items.cend(),
-                                    [&k](const ReceivedNotification& item) { return key(item.address) == k; });
+    const QString k = notificationKey(address);
+    const auto found = std::find_if(m_items.cbegin(), m_items.cend(), [&k](const ReceivedNotification& item) {
+        return notificationKey(item.address) == k;
+    });
     return found == m_items.cend() ? -1 : found - m_items.cbegin();
 }
 
@@ -65,11 +50,12 @@ void ReceivedNotifications::learn(const QList<NotificationLink>& links, Reading 
             }
             continue;
         }
-        const QString k = key(link.address);
-        const bool repeated = std::any_of(fresh.cbegin(), fresh.cend(),
-                                          [&k](const ReceivedNotification& item) { return key(item.address) == k; });
+        const QString k = notificationKey(link.address);
+        const bool repeated = std::any_of(fresh.cbegin(), fresh.cend(), [&k](const ReceivedNotification& item) {
+            return notificationKey(item.address) == k;
+        });
         if (!repeated)
-            fresh.append({cutText(link.text), link.address, when, read});
+            fresh.append({browser::cutText(link.text, kTextLimit), link.address, when, read});
     }
     if (!fresh.isEmpty()) {
         m_items = fresh + m_items;
@@ -109,7 +95,7 @@ void ReceivedNotifications::load()
         if (address.isEmpty() || !address.isValid() || address.toString(QUrl::FullyEncoded).size() > kAddressLimit
             || indexOf(address) >= 0)
             continue;
-        m_items.append({cutText(entry.value(u"text"_s).toString()), address,
+        m_items.append({browser::cutText(entry.value(u"text"_s).toString(), kTextLimit), address,
                         QDateTime::fromString(entry.value(u"firstSeen"_s).toString(), Qt::ISODateWithMs),
                         entry.value(u"read"_s).toBool()});
         if (m_items.size() == kCapacity)

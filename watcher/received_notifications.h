@@ -34,7 +34,7 @@ class ReceivedNotifications final : public QObject
 public:
     // Enough for a menu and a glance back; older ones drop out.
     static constexpr qsizetype kCapacity = 50;
-    // In characters, "…" included; a longer text keeps its beginning.
+    // In code points, "…" included; a longer text keeps its beginning.
     static constexpr qsizetype kTextLimit = 200;
     // In characters of the encoded address. A longer address is not kept at all: cut short,
     // it would lead somewhere else.
@@ -64,8 +64,6 @@ signals:
     void changed();
 
 private:
-    static QString key(const QUrl& address);
-    static QString cutText(const QString& text);
     qsizetype indexOf(const QUrl& address) const;
     void load();
     void save() const;

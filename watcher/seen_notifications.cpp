@@ -1,5 +1,7 @@
 #include "seen_notifications.h"
 
+#include "notification_links.h"
+
 #include <browser/profile_json_file.h>
 
 #include <QJsonArray>
@@ -14,21 +16,16 @@ SeenNotifications::SeenNotifications(QString filePath)
     load();
 }
 
-QString SeenNotifications::key(const QUrl& address)
-{
-    return address.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
-}
-
 bool SeenNotifications::contains(const QUrl& address) const
 {
-    return m_seen.contains(key(address));
+    return m_seen.contains(notificationKey(address));
 }
 
 void SeenNotifications::markSeen(const QList<QUrl>& addresses)
 {
     bool changed = false;
     for (const QUrl& address : addresses) {
-        const QString k = key(address);
+        const QString k = notificationKey(address);
         if (m_seen.contains(k))
             continue;
         m_seen.insert(k);

@@ -28,7 +28,6 @@ public:
     const QString& filePath() const { return m_filePath; }
 
 private:
-    static QString key(const QUrl& address);
     void load();
     void save() const;
 

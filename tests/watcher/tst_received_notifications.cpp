@@ -118,8 +118,11 @@ private slots:
         QTest::newRow("201 characters keep 199 and an ellipsis")
             << QString(201, u'я') << ordinary << QString(QString(199, u'я') + u'…');
         const QString clef = u"\U0001D11E"_s; // two UTF-16 units
-        QTest::newRow("a pair of surrogates at the cut goes whole")
-            << QString(QString(198, u'я') + clef + clef) << ordinary << QString(QString(198, u'я') + u'…');
+        QTest::newRow("a pair of surrogates counts as one character")
+            << QString(QString(198, u'я') + clef + clef) << ordinary << QString(QString(198, u'я') + clef + clef);
+        const QString face = u"\U0001F600"_s;
+        QTest::newRow("201 emoji keep the first 199, each whole, and an ellipsis")
+            << face.repeated(201) << ordinary << QString(face.repeated(199) + u'…');
         const QString base = u"https://orvika.example/job/?q="_s;
         const QUrl longest(base + QString(2048 - base.size(), u'x'));
         QTest::newRow("an address of 2048 characters is kept") << u"длинный"_s << longest << u"длинный"_s;
