@@ -16,6 +16,7 @@
 #include <browser/spelling.h>
 #include <browser/web_notifications.h>
 #include <browser/zoom_and_permission_store.h>
+#include <secrets/secret_text.h>
 #include <signin/sign_in_chain.h>
 #include <signin/sign_in_lock.h>
 #include <signin/sign_in_rejection.h>
@@ -35,6 +36,7 @@
 
 #include <array>
 #include <chrono>
+#include <stdexcept>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -57,9 +59,11 @@ void setAnnouncementEcho(AnnouncementEcho echo)
 }
 
 ProgramParts::ProgramParts(MainWindowHooks hooks, const QUrl& homeUrl, QWebEngineProfile* profile,
-                           settings::SettingsLoader::FileLocator settingsFile, QObject* parent)
+                           settings::OptionsFile::FileLocator settingsFile, QObject* parent)
     : QObject(parent)
     , m_hooks(std::move(hooks))
+    , m_form(m_hooks.options)
+    , m_file(std::move(settingsFile))
     , m_profile(profile)
 {
     // Whether the start sends the pane to a page, which the parts made after it wait for.
@@ -71,7 +75,6 @@ ProgramParts::ProgramParts(MainWindowHooks hooks, const QUrl& homeUrl, QWebEngin
     buildWatcher(profile);
     buildNotices();
     buildDownloads();
-    buildOptions(std::move(settingsFile));
 }
 
 ProgramParts::~ProgramParts() = default;
@@ -87,8 +90,8 @@ void ProgramParts::buildSignIn(const QUrl& homeUrl)
     setup.pane = m_hooks.pane;
     setup.site = m_site;
     setup.credentials = &m_credentials;
-    setup.siteAddressText = m_hooks.siteAddressText;
-    setup.isAutomatic = m_hooks.automaticSignIn;
+    setup.siteAddressText = [this] { return m_form.siteAddressText(); };
+    setup.isAutomatic = [this] { return m_form.automaticSignIn(); };
     m_chain = new signin::SignInChain(std::move(setup), this);
     m_status = new signin::SignInStatus(m_chain, m_site, this);
     if (m_hooks.showStatus)
@@ -143,7 +146,7 @@ void ProgramParts::buildWatcher(QWebEngineProfile* profile)
         runReportingErrors(m_hooks.window, [this, address] { m_hooks.pane->navigate(address.toString()); });
     };
     setup.chain = m_chain;
-    setup.automaticSignIn = m_hooks.automaticSignIn;
+    setup.automaticSignIn = [this] { return m_form.automaticSignIn(); };
     setup.lock = m_lock;
     setup.credentials = &m_credentials;
     if (!profile->isOffTheRecord() && !profile->persistentStoragePath().isEmpty()) {
@@ -225,46 +228,82 @@ void ProgramParts::buildDownloads()
     });
 }
 
-void ProgramParts::buildOptions(settings::SettingsLoader::FileLocator settingsFile)
-{
-    settings::OptionsControls options = m_hooks.options;
-    options.currentLogin = &m_credentials.cur_login;
-    options.currentPassword = &m_credentials.cur_passwd;
-    options.setStepDelay = [this](int step, int delay) {
-        using Step = signin::SignInChain::Step;
-        static constexpr std::array steps{Step::EntryLink, Step::Fill, Step::Submit};
-        m_chain->setStepDelay(steps.at(std::size_t(step)), delay);
-    };
-    options.siteAddressChanged = [this](const QString& address) { m_site->setSiteAddress(address); };
-    options.saved = [this] {
-        m_loadedOrSaved.take(m_hooks.options);
-        applyWatchOptions();
-    };
-    // The save that closing the window asks for confirms nothing: the window goes.
-    options.confirmSaved = [this, confirm = std::move(options.confirmSaved)] {
-        if (m_confirmSaves)
-            confirm();
-    };
-    m_options = std::make_unique<settings::SettingsLoader>(std::move(options), std::move(settingsFile));
-}
-
 void ProgramParts::loadOptions()
 {
+    // What the window shows stands for every value the file lacks or does not reach; its
+    // place changes only where the file gives one.
+    settings::Options defaults = m_form.read();
+    defaults.window = {};
+    const settings::OptionsFile::Loaded loaded = m_file.load(defaults);
     // What the fields show once loading ends, also when an error ended it early, is what
     // closing the window compares with.
-    const auto remember = qScopeGuard([this] { m_loadedOrSaved.take(m_hooks.options); });
-    m_options->load();
+    const auto remember = qScopeGuard([this] { m_loadedOrSaved = m_form.read(); });
+
+    // The watcher's options have always come after the start of the sign-in: a start that
+    // fails (an address that is no web page) leaves them as they were.
+    settings::Options beforeWatcher = loaded.options;
+    beforeWatcher.watch = defaults.watch;
+    beforeWatcher.watchMinutes = defaults.watchMinutes;
+    m_form.show(beforeWatcher);
+    // What takes effect is what the fields show: they bring a delay to their range.
+    const settings::Options shown = m_form.read();
+    m_credentials.cur_login = shown.login;
+    secrets::keepSecret(m_credentials.cur_passwd, shown.password);
+    m_site->setSiteAddress(shown.url);
+    for (std::size_t step = 0; step < shown.delays.size(); ++step)
+        applyStepDelay(int(step), shown.delays[step].milliseconds);
+    if (shown.automatic)
+        m_hooks.pressOpenSite();
+    m_form.showWatcher(loaded.options);
+
+    if (!loaded.error.isEmpty())
+        throw std::runtime_error(loaded.error.toStdString());
 }
 
 void ProgramParts::saveOptions()
 {
-    m_options->save();
+    using Written = settings::OptionsFile::Written;
+    const settings::Options shown = m_form.read();
+    const settings::Options stored = m_file.save(
+        shown, [this, &shown](Written value, const settings::Options& asStored) {
+            switch (value) {
+            case Written::Login:
+                m_credentials.cur_login = asStored.login;
+                break;
+            case Written::Password:
+                secrets::keepSecret(m_credentials.cur_passwd, asStored.password);
+                break;
+            case Written::FirstDelay:
+            case Written::SecondDelay:
+            case Written::ThirdDelay: {
+                const int step = int(value) - int(Written::FirstDelay);
+                applyStepDelay(step, shown.delays.at(std::size_t(step)).milliseconds);
+                break;
+            }
+            }
+        });
+    // The address as stored, as the next start reads it.
+    m_site->setSiteAddress(stored.url);
+    m_loadedOrSaved = shown;
+    applyWatchOptions();
+    // The save that closing the window asks for confirms nothing: the window goes.
+    if (m_confirmSaves)
+        m_hooks.confirmSaved();
+}
+
+// The one place where the step timers take their delays, from a load or a save; the delay
+// fields come in the steps' order.
+void ProgramParts::applyStepDelay(int field, int milliseconds)
+{
+    using Step = signin::SignInChain::Step;
+    static constexpr std::array steps{Step::EntryLink, Step::Fill, Step::Submit};
+    m_chain->setStepDelay(steps.at(std::size_t(field)), milliseconds);
 }
 
 void ProgramParts::applyWatchOptions()
 {
-    const bool on = m_hooks.watchOn();
-    m_watcher->configure(on, std::chrono::minutes(m_hooks.watchMinutes()));
+    const bool on = m_form.watchOn();
+    m_watcher->configure(on, std::chrono::minutes(m_form.watchMinutes()));
     // The first time is the start-up's: nothing was saved then.
     if (m_optionsApplied)
         m_lock->credentialsSaved(m_credentials.cur_login, m_credentials.cur_passwd);
@@ -273,7 +312,7 @@ void ProgramParts::applyWatchOptions()
 
 bool ProgramParts::mayClose()
 {
-    if (!m_loadedOrSaved.changedSince(m_hooks.options))
+    if (!settings::optionsChangedSince(m_loadedOrSaved, m_form.read()))
         return true;
     switch (askToSaveOptions(m_hooks.window)) {
     case CloseAnswer::Save:
@@ -291,7 +330,7 @@ bool ProgramParts::saveBeforeClosing()
     const QScopedValueRollback quietly(m_confirmSaves, false);
     bool saved = false;
     runReportingErrors(m_hooks.window, [this, &saved] {
-        m_options->save();
+        saveOptions();
         saved = true;
     });
     return saved;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "options_form.h"
+
 #include <browser/site_predicate.h>
-#include <settings/options_snapshot.h>
-#include <settings/settings_loader.h>
+#include <settings/options.h>
+#include <settings/options_file.h>
 #include <signin/credentials.h>
 
 #include <QObject>
@@ -11,7 +13,7 @@
 
 #include <chrono>
 #include <functional>
-#include <memory>
+#include <optional>
 
 class QMenu;
 class QWebEngineProfile;
@@ -55,10 +57,6 @@ struct MainWindowHooks
     browser::BrowserPane* pane = nullptr;
     QWidget* paneArea = nullptr;                  // the pane's keys count wherever the focus is inside it
     browser::AddressField* paneAddress = nullptr; // shows the pane's address; Ctrl+L goes there
-    std::function<QString()> siteAddressText;
-    std::function<bool()> automaticSignIn;
-    std::function<bool()> watchOn;
-    std::function<int()> watchMinutes;
     std::function<void(bool browserTab)> bringForward; // for the user's own clicks only
     std::function<void()> exitProgram;                 // the tray's "Выход": closes as the window does, then ends
     // The header's notification button: the menu it drops down, and its caption.
@@ -67,8 +65,12 @@ struct MainWindowHooks
     std::function<void(const QString& text, bool failure)> showStatus; // the sign-in state, in one line
     // How a download goes, for the window's status line; empty once it has ended.
     std::function<void(const QString& text)> showDownload;
-    // The option controls and what a load or save asks of the window; the parts add the rest.
-    settings::OptionsControls options;
+    // The option controls, which the options form reads and fills, and what a load or save
+    // asks of the window: "Сайт" pressed when automatic sign-in is loaded as on, and the
+    // "Записано" box.
+    OptionsFields options;
+    std::function<void()> pressOpenSite;
+    std::function<void()> confirmSaved;
 };
 
 // Owns and wires everything behind the main window: the site, the credentials, the sign-in
@@ -83,10 +85,11 @@ class ProgramParts final : public QObject
 
 public:
     ProgramParts(MainWindowHooks hooks, const QUrl& homeUrl, QWebEngineProfile* profile,
-                 settings::SettingsLoader::FileLocator settingsFile, QObject* parent = nullptr);
+                 settings::OptionsFile::FileLocator settingsFile, QObject* parent = nullptr);
     ~ProgramParts() override;
 
-    // Loads the options into the window: at start-up, once.
+    // Loads the options into the window and lets them take effect: at start-up, once. The
+    // first error in the file is thrown once what came before it has taken effect.
     void loadOptions();
     // The window is built and its first page, if the start opens one, is on its way. What
     // that page cannot show follows once it has loaded (or has taken kFirstPageWait), or at
@@ -131,13 +134,15 @@ private:
     void buildNotices();
     void buildTray();
     void buildDownloads();
-    void buildOptions(settings::SettingsLoader::FileLocator settingsFile);
+    void applyStepDelay(int field, int milliseconds);
     void announce(const QString& title, const QString& text, std::function<void()> onClick);
     bool saveBeforeClosing();
 
     static constexpr std::chrono::seconds kFirstPageWait{10};
 
     MainWindowHooks m_hooks;
+    OptionsForm m_form;
+    settings::OptionsFile m_file;
     QWebEngineProfile* m_profile;
     signin::Credentials m_credentials;
     std::shared_ptr<signin::Site> m_site;
@@ -151,9 +156,8 @@ private:
     TrayIcon* m_tray = nullptr;
     NoticesMenu* m_trayNotices = nullptr;
     NoticesMenu* m_windowNotices = nullptr;
-    std::unique_ptr<settings::SettingsLoader> m_options;
     bool m_optionsApplied = false;
-    settings::OptionsSnapshot m_loadedOrSaved;
+    std::optional<settings::Options> m_loadedOrSaved; // as the fields showed it then
     bool m_confirmSaves = true;
     bool m_firstPageOpened = false;
     bool m_startupFinished = false;

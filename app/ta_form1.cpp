@@ -258,10 +258,6 @@ void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator setting
     hooks.pane = wb;
     hooks.paneArea = TabSheet1;
     hooks.paneAddress = e_address;
-    hooks.siteAddressText = [this] { return e_url->text(); };
-    hooks.automaticSignIn = [this] { return chbx_auto->isChecked(); };
-    hooks.watchOn = [this] { return chbx_watch->isChecked(); };
-    hooks.watchMinutes = [this] { return SpinEdit_watch->value(); };
     hooks.bringForward = [this](bool browserTab) { bringForward(browserTab); };
     hooks.exitProgram = [this] { exitProgram(); };
     hooks.setNoticesMenu = [this](QMenu* menu) { btn_notices->setMenu(menu); };
@@ -275,22 +271,22 @@ void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator setting
         showStatusLine(text, false);
     };
 
-    orvika::settings::OptionsControls& options = hooks.options;
+    orvika::app::OptionsFields& options = hooks.options;
     options.window = this;
     options.frame = m_placement;
     options.url = e_url;
     options.login = e_login;
     options.password = e_passwd;
     options.automatic = chbx_auto;
-    options.delayFields = {Spinedit1, SpinEdit2, SpinEdit3};
+    options.delays = {Spinedit1, SpinEdit2, SpinEdit3};
     options.watch = chbx_watch;
     options.watchMinutes = SpinEdit_watch;
-    options.pressOpenSite = [this] {
+    hooks.pressOpenSite = [this] {
         BitBtn2Click();
         // The sign-in the program starts by itself shows itself: the pane's tab comes forward.
         PageControl1->setCurrentWidget(TabSheet1);
     };
-    options.confirmSaved = [this] { orvika::app::showMessageBox(this, u"Записано"_s); };
+    hooks.confirmSaved = [this] { orvika::app::showMessageBox(this, u"Записано"_s); };
 
     m_parts = new orvika::app::ProgramParts(std::move(hooks), m_homeUrl, profile, std::move(settingsFile), this);
     SignInChain* chain = m_parts->chain();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "window_frame.h"
 #include "window_rules.h"
-#include <settings/settings_loader.h>
 
 #include <QMargins>
 #include <QObject>
@@ -15,8 +15,8 @@ namespace orvika::app {
 // The main window's size and place on the screen beyond the position rule: the outer size it
 // opens with (laid out, or as saved), whether it opens maximized, and the fit into the screen
 // that holds it, at start and whenever it moves to another screen. Loading and saving reach it
-// as the settings' WindowFrame.
-class WindowPlacement final : public QObject, public orvika::settings::WindowFrame
+// as the options form's WindowFrame.
+class WindowPlacement final : public QObject, public WindowFrame
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WindowPlacement)

@@ -1,5 +1,5 @@
-// Loads and saves the options the way the program does (SettingsLoader over real widgets, every
-// value read or written on its own, the file located afresh each time) from settings files of
+// Loads and saves the options the way the program does (OptionsFile, every value read or written
+// on its own, the file located afresh each time) from settings files of
 // 1, 20 and 50 MB, and prints the time and the peak memory each takes. Hand-edited files are
 // small, but nothing stops one from growing: a file of blank lines, one of comment lines and one
 // with a single huge value, each with the program's own sections at its end, so that every
@@ -8,25 +8,19 @@
 // Peak memory is the process's resident high-water mark (VmHWM), reset before each
 // measurement through /proc/self/clear_refs, less what was resident just before.
 
-#include <settings/settings_loader.h>
+#include <settings/options_file.h>
 
-#include <QApplication>
-#include <QCheckBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLineEdit>
-#include <QSpinBox>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -97,54 +91,17 @@ void writeFile(const fs::path& file, const std::string& kind, std::size_t size)
     out << "\r\n" << kProgramSections;
 }
 
-// The window's parts that loading and saving touch.
-struct Window final
-{
-    QWidget window;
-    QLineEdit url;
-    QLineEdit login;
-    QLineEdit password;
-    QCheckBox automatic;
-    std::vector<std::unique_ptr<QSpinBox>> delays;
-    QString currentLogin;
-    QString currentPassword;
-
-    orvika::settings::OptionsControls controls()
-    {
-        orvika::settings::OptionsControls c;
-        c.window = &window;
-        c.url = &url;
-        c.login = &login;
-        c.password = &password;
-        c.automatic = &automatic;
-        for (int i = 0; i < 3; ++i) {
-            delays.push_back(std::make_unique<QSpinBox>());
-            delays.back()->setRange(100, 100000);
-            delays.back()->setValue(300);
-            c.delayFields[static_cast<std::size_t>(i)] = delays.back().get();
-        }
-        c.currentLogin = &currentLogin;
-        c.currentPassword = &currentPassword;
-        c.setStepDelay = [](int, int) {};
-        c.pressOpenSite = [] {};
-        c.siteAddressChanged = [](const QString&) {};
-        c.confirmSaved = [] {};
-        return c;
-    }
-};
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir folder;
     if (!folder.isValid())
         return 1;
     // The key that protects the password at the save goes to the benchmark's own folder.
     qputenv("XDG_DATA_HOME", folder.filePath(u"data"_s).toLocal8Bit());
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    QApplication application(argc, argv);
+    QCoreApplication application(argc, argv);
     const fs::path file = folder.filePath(u"orvika.ini"_s).toStdString();
 
     std::printf("| file | size (MB) | start-up load (ms) | load peak memory (MiB) | peak / file size | "
@@ -156,12 +113,13 @@ int main(int argc, char* argv[])
             writeFile(file, kind, megabytes << 20);
             const double fileMiB = static_cast<double>(fs::file_size(file)) / kMiB;
 
-            Window window;
-            orvika::settings::SettingsLoader loader(window.controls(), [&] { return file; });
-            const Measurement load = measure([&] { loader.load(); });
-            if (window.currentLogin != u"bob"_s || window.delays[2]->value() != 700)
+            const orvika::settings::OptionsFile optionsFile([&] { return file; });
+            orvika::settings::OptionsFile::Loaded loaded;
+            const Measurement load = measure([&] { loaded = optionsFile.load({}); });
+            if (!loaded.error.isEmpty() || loaded.options.login != u"bob"_s
+                || loaded.options.delays[2].milliseconds != 700)
                 throw std::runtime_error("the file did not load");
-            const Measurement save = measure([&] { loader.save(); });
+            const Measurement save = measure([&] { optionsFile.save(loaded.options); });
 
             std::printf("| %s | %zu | %.0f | %.1f | %.2f | %.0f | %.1f | %.2f |\n", kind, megabytes, load.milliseconds,
                         static_cast<double>(load.peakBytes) / kMiB,

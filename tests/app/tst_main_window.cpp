@@ -1,6 +1,7 @@
 #include "gui_test_main.h"
 #include "message_box_watcher.h"
 #include "pane_waits.h"
+#include "settings_window.h"
 #include <app/core_dumps.h>
 #include <app/delay_field.h>
 #include <app/enter_presses_button.h>
@@ -15,7 +16,6 @@
 #include <watcher/notification_watcher.h>
 
 #include <QCheckBox>
-#include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -26,7 +26,6 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QWebEngineProfile>
 #include <QWindow>
 
@@ -66,25 +65,13 @@ class MainWindowTest final : public QObject
 {
     Q_OBJECT
 
-    QWebEngineProfile m_profile;    // off the record: nothing of the tests stays on disk
-    QTemporaryDir m_settingsFolder; // and no settings file in it
+    QWebEngineProfile m_profile;                // off the record: nothing of the tests stays on disk
+    orvika::testing::SettingsFolder m_settings; // and no settings file in it
     std::unique_ptr<TaForm1> m_form;
 
     TaForm1* freshForm()
     {
-        m_form.reset();
-        m_form = std::make_unique<TaForm1>(QUrl(u"http://127.0.0.1:9/"_s), &m_profile,
-                                           [this] { return m_settingsFolder.filePath(u"orvika.ini"_s).toStdString(); });
-        return m_form.get();
-    }
-
-    QString settingsPath() const { return m_settingsFolder.filePath(u"orvika.ini"_s); }
-
-    void writeSettings(const QByteArray& bytes)
-    {
-        QFile file(settingsPath());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
+        return orvika::testing::reopenWindow(m_form, QUrl(u"http://127.0.0.1:9/"_s), m_profile, m_settings);
     }
 
     TaForm1* shownActiveForm()
@@ -119,7 +106,7 @@ private slots:
     void cleanup()
     {
         m_form.reset();
-        QFile::remove(settingsPath());
+        m_settings.removeIni();
     }
 
     void controls_matchTheLayout_data()
@@ -279,8 +266,8 @@ private slots:
         QTcpServer site;
         QVERIFY(site.listen(QHostAddress::LocalHost));
         if (opensPage)
-            writeSettings("[url]\nurl=http://127.0.0.1:" + QByteArray::number(site.serverPort())
-                          + "/\n[work]\nauto=1\n");
+            m_settings.writeIni("[url]\nurl=http://127.0.0.1:" + QByteArray::number(site.serverPort())
+                                + "/\n[work]\nauto=1\n");
         m_profile.setSpellCheckEnabled(false);
         TaForm1* form = freshForm();
         QVERIFY(!form->parts().tray());
@@ -425,7 +412,7 @@ private slots:
         QFETCH(QByteArray, settings);
         QFETCH(QPoint, position);
         QFETCH(QString, errorBox);
-        writeSettings(settings);
+        m_settings.writeIni(settings);
         orvika::testing::MessageBoxWatcher boxes;
 
         TaForm1* form = freshForm();
@@ -546,7 +533,7 @@ private slots:
         QFETCH(QRect, placed);
         QFETCH(bool, maximized);
         if (!settings.isEmpty())
-            writeSettings(settings);
+            m_settings.writeIni(settings);
 
         TaForm1* form = freshForm();
         const QRect fitted = *orvika::app::fitIntoScreen(placed.topLeft(), placed.size(), form->minimumSizeHint(),
@@ -658,9 +645,7 @@ private slots:
         QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
 
         QCOMPARE(boxes.texts(), QStringList{u"Записано"_s});
-        QFile file(settingsPath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
+        const QByteArray bytes = m_settings.readIni();
         QVERIFY2(bytes.contains("[timers]\r\n1=100\r\n"), bytes.constData());
         QCOMPARE(form->Timer_vhod->interval(), 100);
     }

@@ -2,6 +2,7 @@
 #include "local_test_site.h"
 #include "message_box_watcher.h"
 #include "pane_waits.h"
+#include "settings_window.h"
 #include <app/ta_form1.h>
 #include <browser/browser_pane.h>
 #include <signin/step_timer.h>
@@ -13,7 +14,6 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QWebEngineProfile>
 
 #include <functional>
@@ -41,30 +41,10 @@ class WindowHabitsTest final : public QObject
 
     LocalTestSite m_site;
     QWebEngineProfile m_profile; // off the record: nothing of the tests stays on disk
-    QTemporaryDir m_folder;
+    orvika::testing::SettingsFolder m_settings;
     std::unique_ptr<TaForm1> m_form;
 
-    QString iniPath() const { return m_folder.filePath(u"orvika.ini"_s); }
-
-    void writeIni(const QByteArray& bytes)
-    {
-        QFile file(iniPath());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
-
-    QByteArray readIni() const
-    {
-        QFile file(iniPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    TaForm1* openWindow()
-    {
-        m_form.reset();
-        m_form = std::make_unique<TaForm1>(m_site.url(), &m_profile, [this] { return iniPath().toStdString(); });
-        return m_form.get();
-    }
+    TaForm1* openWindow() { return orvika::testing::reopenWindow(m_form, m_site.url(), m_profile, m_settings); }
 
     TaForm1* shownWindow()
     {
@@ -81,9 +61,7 @@ class WindowHabitsTest final : public QObject
 private slots:
     void initTestCase()
     {
-        // The key that protects the password goes to a folder of the test's own.
-        qputenv("XDG_DATA_HOME", m_folder.filePath(u"data"_s).toLocal8Bit());
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        m_settings.keepThePasswordKeyHere();
         QVERIFY(m_site.start());
         m_site.setPage(u"/"_s, "<h1>Биржа</h1><a href=\"/login/\">Вход</a>");
         m_site.setPage(u"/jobs/"_s, "<h1>Заказы</h1>");
@@ -92,7 +70,7 @@ private slots:
     void cleanup()
     {
         m_form.reset();
-        QFile::remove(iniPath());
+        m_settings.removeIni();
     }
 
     void automaticSignInAtStart_bringsTheBrowserTabForward_data()
@@ -114,7 +92,7 @@ private slots:
         QFETCH(bool, browserInFront);
         QFETCH(QStringList, boxes);
         if (!settings.isEmpty())
-            writeIni(settings);
+            m_settings.writeIni(settings);
         MessageBoxWatcher shown;
 
         TaForm1* form = openWindow();
@@ -176,7 +154,7 @@ private slots:
         }
         QVERIFY(!signInStarted(*form));
         QCOMPARE(form->e_url->text(), typed);
-        QVERIFY(!QFile::exists(iniPath())); // nothing saved
+        QVERIFY(!QFile::exists(m_settings.iniPath())); // nothing saved
     }
 
     void closingTheWindow_asksOnlyWhenAnOptionChanged_data()
@@ -248,7 +226,7 @@ private slots:
         QFETCH(bool, closes);
         QFETCH(QByteArray, saved);
         if (!settings.isEmpty())
-            writeIni(settings);
+            m_settings.writeIni(settings);
         TaForm1* form = nullptr;
         {
             MessageBoxWatcher earlier; // a loading error, "Записано" after a save among the edits
@@ -257,7 +235,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(form));
             edit(*form);
         }
-        const QByteArray before = readIni();
+        const QByteArray before = m_settings.readIni();
         MessageBoxWatcher boxes(answer);
 
         QCOMPARE(form->close(), closes);
@@ -272,14 +250,14 @@ private slots:
         }
         QCOMPARE(form->isVisible(), !closes);
         if (saved.isEmpty() || !asked)
-            QCOMPARE(readIni(), before);
+            QCOMPARE(m_settings.readIni(), before);
         if (!saved.isEmpty())
-            QVERIFY2(readIni().contains(saved), readIni().constData());
+            QVERIFY2(m_settings.readIni().contains(saved), m_settings.readIni().constData());
     }
 
     void closingTheWindow_staysOpenWhenTheSaveFails()
     {
-        writeIni("[login]\r\nlogin=bob\r\n");
+        m_settings.writeIni("[login]\r\nlogin=bob\r\n");
         TaForm1* form = openWindow();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -295,7 +273,7 @@ private slots:
                               "файла настроек (windows-1251). Ничего не записано."_s}));
         QCOMPARE(boxes.boxes.at(1).icon, QMessageBox::Critical);
         QVERIFY(form->isVisible());
-        QCOMPARE(readIni(), QByteArray("[login]\r\nlogin=bob\r\n"));
+        QCOMPARE(m_settings.readIni(), QByteArray("[login]\r\nlogin=bob\r\n"));
     }
 
     void exitFromTheTrayMenu_asksLikeClosing_data()
@@ -320,7 +298,7 @@ private slots:
         QCOMPARE(form->exitProgram(), exits);
 
         QCOMPARE(boxes.texts(), QStringList{kCloseQuestion});
-        QVERIFY(!QFile::exists(iniPath()));
+        QVERIFY(!QFile::exists(m_settings.iniPath()));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "local_test_site.h"
 #include "pane_waits.h"
+#include "settings_folder.h"
 #include "sign_in_fixture.h"
 #include <app/ta_form1.h>
 #include <browser/browser_pane.h>
@@ -10,7 +11,6 @@
 #include <signin/step_timer.h>
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QWebEngineProfile>
 
 #include <memory>
@@ -27,9 +27,7 @@ class FormFixture
 public:
     FormFixture(LocalTestSite& site, const QString& homePath = QStringLiteral("/"))
         : profile(std::make_unique<QWebEngineProfile>())
-        , form(std::make_unique<TaForm1>(site.url(homePath), profile.get(), [this] {
-            return settingsFolder.filePath(QStringLiteral("orvika.ini")).toStdString();
-        }))
+        , form(std::make_unique<TaForm1>(site.url(homePath), profile.get(), settings.locator()))
     {
     }
 
@@ -42,7 +40,7 @@ public:
     // Reads something off the page in the pane.
     QVariant read(const QString& body) const { return readPage(*form->wb, body); }
 
-    QTemporaryDir settingsFolder;
+    SettingsFolder settings;
     std::unique_ptr<QWebEngineProfile> profile;
     std::unique_ptr<TaForm1> form;
 };

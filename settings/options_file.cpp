@@ -1,4 +1,4 @@
-#include "settings_loader.h"
+#include "options_file.h"
 
 #include <secrets/secret_text.h>
 #include <secrets/secret_wipe.h>
@@ -9,11 +9,8 @@
 #include <settings/core/settings_file.h>
 #include <settings/core/text_trim.h>
 
-#include <QAbstractButton>
-#include <QLineEdit>
-#include <QSpinBox>
-#include <QWidget>
-
+#include <array>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -26,6 +23,8 @@ using secrets::keepSecret;
 using secrets::wipe;
 
 namespace {
+
+constexpr std::array kDelayKeys{"1", "2", "3"};
 
 // The UTF-8 copies made on the way are wiped: the password takes this way too.
 QString fromFileText(const std::string& bytes)
@@ -91,113 +90,104 @@ std::string decimal(int value)
 
 } // namespace
 
-SettingsLoader::SettingsLoader(OptionsControls controls, FileLocator locateFile)
-    : m_controls(std::move(controls))
-    , m_locateFile(locateFile ? std::move(locateFile) : FileLocator(&settings_file_path))
+OptionsFile::OptionsFile(FileLocator locateFile)
+    : m_locateFile(locateFile ? std::move(locateFile) : FileLocator(&settings_file_path))
 {
 }
 
-std::string SettingsLoader::loadValue(const char* section, const char* key, const char* defaultValue) const
+OptionsFile::~OptionsFile() = default;
+
+std::string OptionsFile::loadValue(const char* section, const char* key, const char* defaultValue) const
 {
     std::string value;
     SettingsFile(m_locateFile()).load_setting(section, key, defaultValue, value);
     return value;
 }
 
-void SettingsLoader::saveValue(const char* section, const std::string& value, const char* key) const
+void OptionsFile::saveValue(const char* section, const std::string& value, const char* key) const
 {
     SettingsFile(m_locateFile()).save_setting(section, value, key);
 }
 
-// The notification watcher's options, section "watch", come after the sign-in options.
-void SettingsLoader::loadWatch()
+OptionsFile::Loaded OptionsFile::load(const Options& defaults) const
 {
-    if (!m_controls.watch || !m_controls.watchMinutes)
-        return;
-    if (loadValue("watch", "on", "0") == "1")
-        m_controls.watch->setChecked(true);
-    // The field brings a number outside its range to the nearer bound.
-    if (const std::string minutes = loadValue("watch", "minutes", " "); !minutes.empty())
-        m_controls.watchMinutes->setValue(to_int(minutes));
-}
-
-void SettingsLoader::saveWatch()
-{
-    if (!m_controls.watch || !m_controls.watchMinutes)
-        return;
-    saveValue("watch", m_controls.watch->isChecked() ? "1" : "0", "on");
-    saveValue("watch", std::to_string(m_controls.watchMinutes->value()), "minutes");
-}
-
-void SettingsLoader::load()
-{
-    QWidget& window = *m_controls.window;
-    if (const std::string left = loadValue("form1", "left", " "); !left.empty())
-        window.move(to_int(left), window.y());
-    if (const std::string top = loadValue("form1", "top", " "); !top.empty())
-        window.move(window.x(), to_int(top));
-    if (WindowFrame* frame = m_controls.frame) {
-        // Missing or empty, a side keeps its laid-out length.
-        if (const std::string width = loadValue("form1", "width", " "); !width.empty())
-            frame->setOuterWidth(to_int(width));
-        if (const std::string height = loadValue("form1", "height", " "); !height.empty())
-            frame->setOuterHeight(to_int(height));
-        if (loadValue("form1", "maximized", "0") == "1")
-            frame->openMaximized();
+    Loaded loaded{defaults, QString()};
+    try {
+        read(loaded.options);
+    } catch (const std::exception& error) {
+        loaded.error = QString::fromUtf8(error.what());
     }
+    return loaded;
+}
 
-    m_controls.login->setText(fromFileText(loadValue("login", "login", " ")));
-    *m_controls.currentLogin = m_controls.login->text();
+void OptionsFile::read(Options& options) const
+{
+    WindowPlace& place = options.window;
+    if (const std::string left = loadValue("form1", "left", " "); !left.empty())
+        place.left = to_int(left);
+    if (const std::string top = loadValue("form1", "top", " "); !top.empty())
+        place.top = to_int(top);
+    // Missing or empty, a side keeps the window's length.
+    if (const std::string width = loadValue("form1", "width", " "); !width.empty())
+        place.width = to_int(width);
+    if (const std::string height = loadValue("form1", "height", " "); !height.empty())
+        place.height = to_int(height);
+    if (loadValue("form1", "maximized", "0") == "1")
+        place.maximized = true;
+
+    options.login = fromFileText(loadValue("login", "login", " "));
 
     std::string stored = loadValue("login", "passwd", " ");
     std::string password = unprotect(stored);
-    m_controls.password->setText(fromFileText(password));
+    keepSecret(options.password, fromFileText(password));
     wipe(password);
     wipe(stored);
-    keepSecret(*m_controls.currentPassword, m_controls.password->text());
 
     if (const std::string url = loadValue("url", "url", " "); !url.empty())
-        m_controls.url->setText(fromFileText(url));
-    m_controls.siteAddressChanged(m_controls.url->text());
+        options.url = fromFileText(url);
 
-    static constexpr std::array delayKeys{"1", "2", "3"};
-    for (int step = 0; step < 3; ++step) {
-        const std::string delay = loadValue("timers", delayKeys[step], "0");
+    // A file without the delays reads them as 0; an empty one keeps the default.
+    for (std::size_t step = 0; step < options.delays.size(); ++step) {
+        const std::string delay = loadValue("timers", kDelayKeys[step], "0");
         if (delay.empty())
             continue;
-        QSpinBox& field = *m_controls.delayFields[step];
-        field.setValue(to_int(delay));
-        m_controls.setStepDelay(step, field.value());
+        const int milliseconds = to_int(delay);
+        options.delays[step] = {QString::number(milliseconds), milliseconds};
     }
 
-    if (loadValue("work", "auto", "0") == "1") {
-        m_controls.automatic->setChecked(true);
-        m_controls.pressOpenSite();
-    }
-    loadWatch();
+    if (loadValue("work", "auto", "0") == "1")
+        options.automatic = true;
+
+    // The notification watcher's options, section "watch", come after the sign-in options.
+    if (loadValue("watch", "on", "0") == "1")
+        options.watch = true;
+    if (const std::string minutes = loadValue("watch", "minutes", " "); !minutes.empty())
+        options.watchMinutes = to_int(minutes);
 }
 
-void SettingsLoader::save()
+Options OptionsFile::save(const Options& options, const WrittenObserver& written) const
 {
-    // A maximized window keeps the place it goes back to, as the system keeps it.
-    const QRect frame = m_controls.frame ? m_controls.frame->normalFrame() : m_controls.window->frameGeometry();
-    const bool maximized = m_controls.frame && m_controls.frame->isMaximized();
-    const std::string url = trimmedFileText(m_controls.url->text(), u"url"_s);
-    const std::string login = trimmedFileText(m_controls.login->text(), u"логин"_s);
+    const WindowPlace& place = options.window;
+    const std::string url = trimmedFileText(options.url, u"url"_s);
+    const std::string login = trimmedFileText(options.login, u"логин"_s);
     // The delays are stored as typed, as their fields show them; the fields themselves let
     // through no line break and nothing outside the code page, and the checks hold them to it.
-    static constexpr std::array delayKeys{"1", "2", "3"};
     const std::array delayLabels{u"Вход"_s, u"Логин шаг 1"_s, u"Логин шаг 2"_s};
     std::array<std::string, 3> delays;
     for (std::size_t step = 0; step < delays.size(); ++step) {
-        delays[step] = toFileText(m_controls.delayFields[step]->text(), delayLabels[step]);
+        delays[step] = toFileText(options.delays[step].text, delayLabels[step]);
         checkOneLine(delays[step], delayLabels[step]);
         checkLength(delays[step], delayLabels[step]);
     }
-    std::string typedPassword = toFileText(m_controls.password->text(), u"пароль"_s);
+    std::string typedPassword = toFileText(options.password, u"пароль"_s);
     std::string password{trim_control(typedPassword)};
     wipe(typedPassword);
 
+    Options stored = options;
+    const auto tell = [&written, &stored](Written value) {
+        if (written)
+            written(value, stored);
+    };
     try {
         // A line break or NUL inside the password could be stored protected, but no page's
         // field takes it as typed, so it is refused like the other fields' ones.
@@ -207,35 +197,41 @@ void SettingsLoader::save()
         const std::optional<std::string> storedPassword = protect_for_settings_file(password);
         if (!storedPassword)
             throw std::runtime_error(u"Пароль слишком длинный для файла настроек. Ничего не записано."_s.toStdString());
-        saveValue("form1", decimal(frame.y()), "top");
-        saveValue("form1", decimal(frame.x()), "left");
-        if (m_controls.frame) {
-            saveValue("form1", decimal(frame.width()), "width");
-            saveValue("form1", decimal(frame.height()), "height");
-            saveValue("form1", maximized ? "1" : "0", "maximized");
-        }
+        stored.url = fromFileText(url);
+        stored.login = fromFileText(login);
+        keepSecret(stored.password, fromFileText(password));
+        wipe(password);
+
+        if (place.top)
+            saveValue("form1", decimal(*place.top), "top");
+        if (place.left)
+            saveValue("form1", decimal(*place.left), "left");
+        if (place.width)
+            saveValue("form1", decimal(*place.width), "width");
+        if (place.height)
+            saveValue("form1", decimal(*place.height), "height");
+        // The state goes with the size: the window gives both, or neither.
+        if (place.width || place.height)
+            saveValue("form1", place.maximized ? "1" : "0", "maximized");
         saveValue("url", url, "url");
         saveValue("login", login, "login");
-        *m_controls.currentLogin = fromFileText(login);
+        tell(Written::Login);
         saveValue("login", *storedPassword, "passwd");
-        keepSecret(*m_controls.currentPassword, fromFileText(password));
-        wipe(password);
+        tell(Written::Password);
     } catch (...) {
         wipe(password);
         throw;
     }
-    saveValue("work", m_controls.automatic->isChecked() ? "1" : "0", "auto");
+    saveValue("work", options.automatic ? "1" : "0", "auto");
 
+    constexpr std::array delayWritten{Written::FirstDelay, Written::SecondDelay, Written::ThirdDelay};
     for (std::size_t step = 0; step < delays.size(); ++step) {
-        saveValue("timers", delays[step], delayKeys[step]);
-        m_controls.setStepDelay(int(step), m_controls.delayFields[step]->value());
+        saveValue("timers", delays[step], kDelayKeys[step]);
+        tell(delayWritten[step]);
     }
-    saveWatch();
-    // The address as stored, as the next start reads it.
-    m_controls.siteAddressChanged(fromFileText(url));
-    if (m_controls.saved)
-        m_controls.saved();
-    m_controls.confirmSaved();
+    saveValue("watch", options.watch ? "1" : "0", "on");
+    saveValue("watch", decimal(options.watchMinutes), "minutes");
+    return stored;
 }
 
 } // namespace orvika::settings

@@ -1,0 +1,89 @@
+#include "options_form.h"
+
+#include "window_frame.h"
+
+#include <secrets/secret_text.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QWidget>
+
+namespace orvika::app {
+
+OptionsForm::OptionsForm(OptionsFields fields)
+    : m_fields(fields)
+{
+}
+
+OptionsForm::~OptionsForm() = default;
+
+void OptionsForm::show(const settings::Options& options)
+{
+    // One coordinate at a time, as the file gives them.
+    QWidget& window = *m_fields.window;
+    const settings::WindowPlace& place = options.window;
+    if (place.left)
+        window.move(*place.left, window.y());
+    if (place.top)
+        window.move(window.x(), *place.top);
+    if (place.width)
+        m_fields.frame->setOuterWidth(*place.width);
+    if (place.height)
+        m_fields.frame->setOuterHeight(*place.height);
+    if (place.maximized)
+        m_fields.frame->openMaximized();
+
+    m_fields.login->setText(options.login);
+    m_fields.password->setText(options.password);
+    m_fields.url->setText(options.url);
+    for (std::size_t step = 0; step < m_fields.delays.size(); ++step)
+        m_fields.delays[step]->setValue(options.delays[step].milliseconds);
+    m_fields.automatic->setChecked(options.automatic);
+    showWatcher(options);
+}
+
+void OptionsForm::showWatcher(const settings::Options& options)
+{
+    m_fields.watch->setChecked(options.watch);
+    m_fields.watchMinutes->setValue(options.watchMinutes);
+}
+
+settings::Options OptionsForm::read() const
+{
+    settings::Options options;
+    // A maximized window keeps the place it goes back to, as the system keeps it.
+    const QRect frame = m_fields.frame->normalFrame();
+    options.window = {frame.x(), frame.y(), frame.width(), frame.height(), m_fields.frame->isMaximized()};
+    options.url = m_fields.url->text();
+    options.login = m_fields.login->text();
+    secrets::keepSecret(options.password, m_fields.password->text());
+    options.automatic = m_fields.automatic->isChecked();
+    for (std::size_t step = 0; step < m_fields.delays.size(); ++step)
+        options.delays[step] = {m_fields.delays[step]->text(), m_fields.delays[step]->value()};
+    options.watch = m_fields.watch->isChecked();
+    options.watchMinutes = m_fields.watchMinutes->value();
+    return options;
+}
+
+QString OptionsForm::siteAddressText() const
+{
+    return m_fields.url->text();
+}
+
+bool OptionsForm::automaticSignIn() const
+{
+    return m_fields.automatic->isChecked();
+}
+
+bool OptionsForm::watchOn() const
+{
+    return m_fields.watch->isChecked();
+}
+
+int OptionsForm::watchMinutes() const
+{
+    return m_fields.watchMinutes->value();
+}
+
+} // namespace orvika::app

@@ -1,0 +1,85 @@
+#include "options.h"
+
+#include <secrets/secret_text.h>
+
+#include <utility>
+
+namespace orvika::settings {
+
+Options::Options(const Options& other)
+    : window(other.window)
+    , url(other.url)
+    , login(other.login)
+    , automatic(other.automatic)
+    , delays(other.delays)
+    , watch(other.watch)
+    , watchMinutes(other.watchMinutes)
+{
+    secrets::keepSecret(password, other.password);
+}
+
+// A moved string takes its characters with it and leaves nothing behind to wipe.
+Options::Options(Options&& other) noexcept
+    : window(std::move(other.window))
+    , url(std::move(other.url))
+    , login(std::move(other.login))
+    , password(std::move(other.password))
+    , automatic(other.automatic)
+    , delays(std::move(other.delays))
+    , watch(other.watch)
+    , watchMinutes(other.watchMinutes)
+{
+}
+
+Options& Options::operator=(const Options& other)
+{
+    if (this == &other)
+        return *this;
+    window = other.window;
+    url = other.url;
+    login = other.login;
+    secrets::keepSecret(password, other.password);
+    automatic = other.automatic;
+    delays = other.delays;
+    watch = other.watch;
+    watchMinutes = other.watchMinutes;
+    return *this;
+}
+
+Options& Options::operator=(Options&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    window = std::move(other.window);
+    url = std::move(other.url);
+    login = std::move(other.login);
+    secrets::wipe(password);
+    password = std::move(other.password);
+    automatic = other.automatic;
+    delays = std::move(other.delays);
+    watch = other.watch;
+    watchMinutes = other.watchMinutes;
+    return *this;
+}
+
+Options::~Options()
+{
+    secrets::wipe(password);
+}
+
+bool Options::sameOptionsAs(const Options& other) const
+{
+    for (std::size_t step = 0; step < delays.size(); ++step) {
+        if (delays[step].text != other.delays[step].text)
+            return false;
+    }
+    return url == other.url && login == other.login && password == other.password && automatic == other.automatic
+        && watch == other.watch && watchMinutes == other.watchMinutes;
+}
+
+bool optionsChangedSince(const std::optional<Options>& loadedOrSaved, const Options& now)
+{
+    return !loadedOrSaved || !loadedOrSaved->sameOptionsAs(now);
+}
+
+} // namespace orvika::settings

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace orvika::settings {
+
+// The window's place as the options file keeps it. A coordinate or side the file does not
+// give (missing or empty) keeps what the window has.
+struct WindowPlace
+{
+    std::optional<int> left;
+    std::optional<int> top;
+    std::optional<int> width; // the outer size, frame included
+    std::optional<int> height;
+    bool maximized = false;
+};
+
+// One sign-in step's delay: the text its field shows, which is what a save writes and what
+// tells whether the user changed it, and the milliseconds its timer waits.
+struct StepDelay
+{
+    QString text;
+    int milliseconds = 0;
+};
+
+// The options the settings file keeps, as one value: what the user sets on the options tab
+// and the window's place. The password is kept in characters of its own in every copy, so
+// that wiping reaches them, and it is wiped when the value goes.
+class Options final
+{
+public:
+    Options() = default;
+    Options(const Options& other);
+    Options(Options&& other) noexcept;
+    Options& operator=(const Options& other);
+    Options& operator=(Options&& other) noexcept;
+    ~Options();
+
+    // Whether the user's options are the same, compared as a save would write them from the
+    // fields (the texts untrimmed, the delays as their fields' texts), so that typing a value
+    // and typing the old one back is no change. The window's place never counts.
+    bool sameOptionsAs(const Options& other) const;
+
+    WindowPlace window;
+    QString url;
+    QString login;
+    QString password;
+    bool automatic = false;
+    std::array<StepDelay, 3> delays;
+    bool watch = false;
+    int watchMinutes = 0;
+};
+
+// Whether the options shown now differ from those last loaded or saved; with none loaded or
+// saved yet, every option counts as changed.
+bool optionsChangedSince(const std::optional<Options>& loadedOrSaved, const Options& now);
+
+} // namespace orvika::settings

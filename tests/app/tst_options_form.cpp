@@ -1,0 +1,324 @@
+#include "form_fixture.h"
+#include "gui_test_main.h"
+#include "message_box_watcher.h"
+#include "settings_window.h"
+#include <app/program_parts.h>
+#include <signin/credentials.h>
+#include <watcher/notification_watcher.h>
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStringEncoder>
+#include <QTabWidget>
+
+using namespace Qt::StringLiterals;
+using orvika::testing::LocalTestSite;
+using orvika::testing::MessageBoxWatcher;
+
+namespace {
+
+const QString kHome = u"http://127.0.0.1:9/"_s;
+
+// The state of the window that loading and saving touch, in one comparable line.
+QString optionsState(const TaForm1& form)
+{
+    return u"pos=%1,%2 size=%3x%4 max=%5 login=[%6] passwd=[%7] url=%8 delays=%9/%10,%11/%12,%13/%14 auto=%15 "
+           "started=%16 cur=[%17][%18] watch=%19/%20"_s.arg(form.x())
+               .arg(form.y())
+               .arg(form.frameGeometry().width())
+               .arg(form.frameGeometry().height())
+               .arg(form.isMaximized())
+               .arg(form.e_login->text(), form.e_passwd->text(), form.e_url->text())
+               .arg(form.Spinedit1->text())
+               .arg(form.Timer_vhod->interval())
+               .arg(form.SpinEdit2->text())
+               .arg(form.Timer_login->interval())
+               .arg(form.SpinEdit3->text())
+               .arg(form.Timer_login2->interval())
+               .arg(form.chbx_auto->isChecked())
+               .arg(form.BitBtn4->isEnabled() && form.Timer_vhod->isArmed())
+               .arg(form.parts().credentials().cur_login, form.parts().credentials().cur_passwd)
+               .arg(form.chbx_watch->isChecked())
+               .arg(form.SpinEdit_watch->text());
+}
+
+// The display is one screen of at least 1280 × 1000, on which the laid-out window and the
+// positions and sizes below fit as they are.
+const QString kDesignState = u"pos=15,47 size=1253x874 max=0 login=[] passwd=[] url=http://127.0.0.1:9/ "
+                             "delays=300/300,300/300,300/300 auto=0 started=0 cur=[][] watch=0/5"_s;
+
+QByteArray utf16BeFile(const QString& text)
+{
+    return QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom)(text);
+}
+
+QString utf16BeRefusal(const QString& iniPath)
+{
+    return u"Файл настроек %1 записан в кодировке UTF-16BE, которую программа не читает; "
+           "он оставлен как есть. Сохраните его в кодировке windows-1251 или UTF-16LE."_s.arg(
+               QFileInfo(iniPath).absoluteFilePath());
+}
+
+} // namespace
+
+// What the window does with the options: the form shows what the file gives and the program
+// follows it (the window placed and fitted, the credentials, the step timers, "Сайт" pressed),
+// the error box after what came before the error; a save shows "Записано" and takes effect,
+// one that fails shows why and changes nothing. The file's own rules are tst_options_file's.
+class OptionsFormTest final : public QObject
+{
+    Q_OBJECT
+
+    orvika::testing::SettingsFolder m_settings;
+    QWebEngineProfile m_profile;
+    std::unique_ptr<TaForm1> m_form;
+
+    orvika::signin::Credentials& credentials() const { return m_form->parts().credentials(); }
+
+    TaForm1* openWindow(const QString& home = kHome)
+    {
+        return orvika::testing::reopenWindow(m_form, QUrl(home), m_profile, m_settings);
+    }
+
+private slots:
+    void initTestCase() { m_settings.keepThePasswordKeyHere(); }
+
+    void cleanup()
+    {
+        m_form.reset();
+        m_settings.removeIni();
+    }
+
+    void loading_showsWhatTheFileHoldsAndTakesEffect_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("errorBox");
+
+        QTest::newRow("no file") << QByteArray() << kDesignState << QString();
+        // A position off the screen is moved into it, and the fields bring the numbers into their
+        // range, which the timers take.
+        QTest::newRow("every option, out of range where it can be")
+            << QByteArray(
+                   "[form1]\r\nleft=-20\r\ntop=-10\r\n[login]\r\nlogin=\" \xC8\xE2\xE0\xED \"\r\npasswd=hunter2\r\n"
+                   "[url]\r\nurl=http://127.0.0.1:9/jobs/\r\n[timers]\r\n1=\r\n2=50\r\n3=200000\r\n"
+                   "[work]\r\nauto=1\r\n[watch]\r\non=1\r\nminutes=0\r\n")
+            << u"pos=0,0 size=1253x874 max=0 login=[ Иван ] passwd=[hunter2] url=http://127.0.0.1:9/jobs/ "
+               "delays=300/300,100/100,100000/100000 auto=1 started=1 cur=[ Иван ][hunter2] watch=1/1"_s
+            << QString();
+        QTest::newRow("size and maximized state")
+            << QByteArray("[form1]\r\nleft=20\r\ntop=30\r\nwidth=900\r\nheight=$200\r\nmaximized=1\r\n")
+            << u"pos=20,30 size=900x512 max=1 login=[] passwd=[] url=http://127.0.0.1:9/ "
+               "delays=100/100,100/100,100/100 auto=0 started=0 cur=[][] watch=0/5"_s
+            << QString();
+        QTest::newRow("left applied, then top not a number")
+            << QByteArray("[form1]\r\nleft=20\r\ntop=x\r\n[work]\r\nauto=1\r\n")
+            << QString(kDesignState).replace(u"pos=15,47"_s, u"pos=20,47"_s) << u"'x' is not a valid integer value."_s;
+        QTest::newRow("a delay that is no number stops the loading")
+            << QByteArray("[login]\r\nlogin=bob\r\n[timers]\r\n1=500\r\n2=-\r\n3=700\r\n[work]\r\nauto=1\r\n")
+            << u"pos=15,47 size=1253x874 max=0 login=[bob] passwd=[] url=http://127.0.0.1:9/ "
+               "delays=500/500,300/300,300/300 auto=0 started=0 cur=[bob][] watch=0/5"_s
+            << u"'-' is not a valid integer value."_s;
+        // "Сайт" is pressed before the error in the watcher's section stops the loading.
+        QTest::newRow("watcher minutes that are no number")
+            << QByteArray("[work]\r\nauto=1\r\n[watch]\r\non=1\r\nminutes=5m\r\n")
+            << u"pos=15,47 size=1253x874 max=0 login=[] passwd=[] url=http://127.0.0.1:9/ "
+               "delays=100/100,100/100,100/100 auto=1 started=1 cur=[][] watch=1/5"_s
+            << u"'5m' is not a valid integer value."_s;
+        // The watcher's section has always come after the start of the sign-in, and a start that
+        // fails ends the loading before it.
+        QTest::newRow("automatic sign-in to an address that is no web page")
+            << QByteArray("[url]\r\nurl=javascript:alert(1)\r\n[work]\r\nauto=1\r\n[watch]\r\non=1\r\nminutes=9\r\n")
+            << u"pos=15,47 size=1253x874 max=0 login=[] passwd=[] url=javascript:alert(1) "
+               "delays=100/100,100/100,100/100 auto=1 started=0 cur=[][] watch=0/5"_s
+            << u"'javascript:alert(1)' is not a web address."_s;
+        QTest::newRow("a UTF-16BE file") << utf16BeFile(u"[login]\r\nlogin=bob\r\n"_s) << kDesignState
+                                         << utf16BeRefusal(m_settings.iniPath());
+    }
+
+    void loading_showsWhatTheFileHoldsAndTakesEffect()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, state);
+        QFETCH(QString, errorBox);
+        if (!file.isNull())
+            m_settings.writeIni(file);
+
+        MessageBoxWatcher boxes;
+        TaForm1* form = openWindow();
+        QCOMPARE(optionsState(*form), state);
+        QCOMPARE(boxes.texts(), errorBox.isEmpty() ? QStringList() : QStringList{errorBox});
+        if (!errorBox.isEmpty()) {
+            QCOMPARE(boxes.boxes.constFirst().caption, u"Окно orvika"_s);
+            QCOMPARE(boxes.boxes.constFirst().icon, QMessageBox::Critical);
+        }
+        // What loading ended with is what closing compares with: nothing has changed yet.
+        QVERIFY(form->parts().mayClose());
+    }
+
+    void saving_confirmsAndTakesEffect()
+    {
+        TaForm1* form = openWindow();
+        form->move(20, 30);
+        form->e_url->setText(u" https://site.example/?a=b\t"_s);
+        form->e_login->setText(u"  Иван\t"_s);
+        form->e_passwd->setText(u" секрет 42 "_s);
+        form->chbx_auto->setChecked(true);
+        form->SpinEdit2->setValue(450);
+        form->chbx_watch->setChecked(true);
+        form->SpinEdit_watch->setValue(12);
+        QVERIFY(!form->parts().watcher()->isOn());
+        MessageBoxWatcher boxes;
+
+        form->BitBtn1->click();
+
+        QCOMPARE(boxes.texts(), QStringList{u"Записано"_s});
+        QCOMPARE(boxes.boxes.constFirst().icon, QMessageBox::NoIcon);
+        QVERIFY2(m_settings.readIni().startsWith("[form1]\r\ntop=30\r\nleft=20\r\n"), m_settings.readIni().constData());
+        // The credentials as stored, without the blanks around them.
+        QCOMPARE(credentials().cur_login, u"Иван"_s);
+        QCOMPARE(credentials().cur_passwd, u"секрет 42"_s);
+        QVERIFY(credentials().cur_passwd.isDetached()); // characters of its own, which wiping reaches
+        QCOMPARE(form->e_login->text(), u"  Иван\t"_s); // the box keeps what was typed
+        QCOMPARE(form->Timer_login->interval(), 450);
+        QVERIFY(!form->Timer_vhod->isArmed());    // saving starts nothing
+        QVERIFY(form->parts().watcher()->isOn()); // but the watcher, one interval later
+        QVERIFY(form->parts().mayClose());        // nothing changed since the save
+
+        // The next start reads it all back.
+        form->move(15, 47);
+        form = openWindow();
+        QCOMPARE(form->pos(), QPoint(20, 30));
+        QCOMPARE(form->e_passwd->text(), u"секрет 42"_s);
+        QCOMPARE(credentials().cur_passwd, u"секрет 42"_s);
+        // Not the box's characters: those are the box's to keep, wiping could not reach them.
+        QVERIFY(!credentials().cur_passwd.isSharedWith(form->e_passwd->text()));
+        QVERIFY(credentials().cur_passwd.isDetached());
+        QCOMPARE(form->e_url->text(), u"https://site.example/?a=b"_s); // stored without the blanks around it
+        QVERIFY(form->chbx_watch->isChecked());
+        QCOMPARE(form->SpinEdit_watch->value(), 12);
+
+        // Letting go of the credentials, as closing the window does, empties them.
+        m_form->parts().credentials().wipe();
+        QVERIFY(credentials().cur_login.isEmpty());
+        QVERIFY(credentials().cur_passwd.isEmpty());
+    }
+
+    // A save that is refused before its first write, or whose first write fails, shows why in
+    // the error box and changes nothing in the program either.
+    void saving_thatFails_showsWhyAndChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("errorBox");
+        QTest::addColumn<int>("fillDelay"); // the second timer's, as loaded
+
+        const QByteArray oldFile = "[login]\r\nlogin=old\r\npasswd=oldpw\r\n[timers]\r\n1=500\r\n2=600\r\n3=700\r\n";
+        QTest::newRow("a value the file cannot hold")
+            << oldFile << u"bob\nsmith"_s << false << u"В поле «логин» есть перевод строки. Ничего не записано."_s
+            << 600;
+        QTest::newRow("a read-only file")
+            << oldFile << u"new"_s << true
+            << u"Unable to write to %1."_s.arg(QFileInfo(m_settings.iniPath()).absoluteFilePath()) << 600;
+        QTest::newRow("a UTF-16BE file") << utf16BeFile(u"[login]\r\nlogin=old\r\n"_s) << u"alice"_s << false
+                                         << utf16BeRefusal(m_settings.iniPath()) << 300;
+    }
+
+    void saving_thatFails_showsWhyAndChangesNothing()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, login);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, errorBox);
+        QFETCH(int, fillDelay);
+        m_settings.writeIni(file);
+        TaForm1* form = [this] {
+            MessageBoxWatcher atStart; // the UTF-16BE file is refused at start as well
+            return openWindow();
+        }();
+        const QString loginBefore = credentials().cur_login;
+        const QString passwordBefore = credentials().cur_passwd;
+        if (readOnly)
+            QVERIFY(
+                QFile::setPermissions(m_settings.iniPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        form->e_login->setText(login);
+        form->e_passwd->setText(u"newpw"_s);
+        form->SpinEdit2->setValue(900);
+        MessageBoxWatcher boxes;
+
+        form->BitBtn1->click();
+
+        QCOMPARE(boxes.texts(), QStringList{errorBox});
+        QCOMPARE(boxes.boxes.constFirst().icon, QMessageBox::Critical);
+        QCOMPARE(m_settings.readIni(), file);
+        QCOMPARE(credentials().cur_login, loginBefore);
+        QCOMPARE(credentials().cur_passwd, passwordBefore);
+        QCOMPARE(form->Timer_login->interval(), fillDelay);
+        QVERIFY(!form->parts().watcher()->isOn());
+    }
+
+    void saving_keepsTheNormalPlaceOfAMaximizedWindow()
+    {
+        TaForm1* form = openWindow();
+        form->move(20, 30);
+        form->resize(1000, 700);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        const QRect normal = form->frameGeometry();
+        form->showMaximized();
+        QTRY_VERIFY(form->isMaximized());
+        MessageBoxWatcher boxes;
+
+        form->BitBtn1->click();
+
+        QCOMPARE(boxes.texts(), QStringList{u"Записано"_s});
+        const QByteArray expected = u"[form1]\r\ntop=%1\r\nleft=%2\r\nwidth=%3\r\nheight=%4\r\nmaximized=1\r\n"_s
+                                        .arg(normal.y())
+                                        .arg(normal.x())
+                                        .arg(normal.width())
+                                        .arg(normal.height())
+                                        .toLatin1();
+        QVERIFY2(m_settings.readIni().startsWith(expected), m_settings.readIni().constData());
+
+        // The next start opens maximized, and its normal place is the saved one.
+        form = openWindow();
+        QVERIFY(form->isMaximized());
+        QCOMPARE(
+            optionsState(*form).section(u' ', 0, 2),
+            u"pos=%1,%2 size=%3x%4 max=1"_s.arg(normal.x()).arg(normal.y()).arg(normal.width()).arg(normal.height()));
+        boxes.boxes.clear();
+        form->BitBtn1->click();
+        QVERIFY2(m_settings.readIni().startsWith(expected), m_settings.readIni().constData()); // saved again as it was
+    }
+
+    void savedSwitch_runsTheWholeSignInAtStartUp()
+    {
+        LocalTestSite site;
+        QVERIFY(site.start());
+        site.setPage(u"/"_s, "<a href=\"/login/\">Вход</a>");
+        site.setPage(u"/login/"_s, R"(<form action="/signin" method="post"><input id="login" name="login">
+            <input id="passwd" name="passwd" type="password"><input type="submit" name="submit"></form>)");
+        site.setPage(u"/signin"_s, "<p>ok</p>");
+        site.setPage(u"/notification/"_s, "<a href=\"/job\" target=\"_blank\">job</a>");
+        m_settings.writeIni("[url]\r\nurl=" + site.url().toEncoded()
+                            + "\r\n[login]\r\nlogin=bob\r\npasswd=hunter2\r\n"
+                              "[work]\r\nauto=1\r\n[timers]\r\n1=300\r\n2=300\r\n3=300\r\n");
+
+        TaForm1* form = openWindow(site.url().toString());
+        QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet1); // the run shows itself
+        QSignalSpy rewritten(form->parts().chain()->retargeting(), &orvika::signin::LinkRetargeting::linksRetargeted);
+        QVERIFY(rewritten.wait(orvika::testing::kPageTimeoutMs));
+        const QUrlQuery posted = site.requestsFor(u"/signin"_s).constFirst().form();
+        QCOMPARE(posted.queryItemValue(u"login"_s), u"bob"_s);
+        QCOMPARE(posted.queryItemValue(u"passwd"_s), u"hunter2"_s);
+        QCOMPARE(rewritten.constFirst().constFirst().toInt(), 1);
+        m_form.reset();
+    }
+};
+
+ORVIKA_GUI_TEST_MAIN(OptionsFormTest)
+#include "tst_options_form.moc"
