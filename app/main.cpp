@@ -1,7 +1,7 @@
 #include "core_dumps.h"
-#include "error_box.h"
+#include <app/window/error_box.h>
 #include "program_parts.h"
-#include "single_instance.h"
+#include <app/desktop/single_instance.h>
 #include "site_isolation.h"
 #include "ta_form1.h"
 #include <browser/browser_engine.h>

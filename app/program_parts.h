@@ -1,6 +1,6 @@
 #pragma once
 
-#include "options_form.h"
+#include <app/window/options_form.h>
 
 #include <browser/site_predicate.h>
 #include <settings/options.h>

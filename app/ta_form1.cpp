@@ -1,14 +1,14 @@
 #include "ta_form1.h"
 
-#include "delay_field.h"
-#include "elided_label.h"
-#include "enter_presses_button.h"
-#include "error_box.h"
-#include "minimize_rule.h"
+#include <app/window/delay_field.h>
+#include <app/window/elided_label.h>
+#include <app/window/enter_presses_button.h>
+#include <app/window/error_box.h>
+#include <app/window/minimize_rule.h>
 #include "program_parts.h"
-#include "window_font.h"
-#include "window_placement.h"
-#include "window_rules.h"
+#include <app/window/window_font.h>
+#include <app/window/window_placement.h>
+#include <app/window/window_rules.h>
 
 #include <browser/address_field.h>
 #include <browser/browser_pane.h>

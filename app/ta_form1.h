@@ -1,6 +1,6 @@
 #pragma once
 
-#include "minimize_rule.h"
+#include <app/window/minimize_rule.h>
 
 #include <QMargins>
 #include <QUrl>

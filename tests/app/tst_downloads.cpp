@@ -2,7 +2,7 @@
 #include "gui_test_main.h"
 #include "local_test_site.h"
 #include "notification_recorder.h"
-#include <app/elided_label.h>
+#include <app/window/elided_label.h>
 #include <browser/browser_pane.h>
 
 #include <QDesktopServices>

@@ -1,5 +1,5 @@
 #include "gui_test_main.h"
-#include <app/error_box.h>
+#include <app/window/error_box.h>
 
 #include <QFontDatabase>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include <app/notice_text.h>
+#include <app/desktop/notice_text.h>
 
 #include <QTest>
 

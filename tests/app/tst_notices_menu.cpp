@@ -1,9 +1,9 @@
 #include "form_fixture.h"
 #include "gui_test_main.h"
 #include "local_test_site.h"
-#include <app/notices_menu.h>
+#include <app/desktop/notices_menu.h>
 #include <app/program_parts.h>
-#include <app/tray_icon.h>
+#include <app/desktop/tray_icon.h>
 #include <watcher/notification_watcher.h>
 #include <watcher/received_notifications.h>
 

@@ -1,5 +1,5 @@
 #include "gui_test_main.h"
-#include <app/single_instance.h>
+#include <app/desktop/single_instance.h>
 #include <app/ta_form1.h>
 
 #include <QDir>

@@ -2,8 +2,8 @@
 #include "gui_test_main.h"
 #include "local_test_site.h"
 #include "notification_recorder.h"
-#include <app/desktop_notifications.h>
-#include <app/permission_question.h>
+#include <app/desktop/desktop_notifications.h>
+#include <app/window/permission_question.h>
 #include <app/program_parts.h>
 #include <browser/permission_policy.h>
 #include <watcher/notification_check.h>

@@ -1,5 +1,5 @@
 #include "gui_test_main.h"
-#include <app/site_permissions_dialog.h>
+#include <app/window/site_permissions_dialog.h>
 #include <browser/zoom_and_permission_store.h>
 
 #include <QLabel>
