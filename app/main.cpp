@@ -1,9 +1,9 @@
 #include "core_dumps.h"
-#include <app/window/error_box.h>
 #include "program_parts.h"
-#include <app/desktop/single_instance.h>
 #include "site_isolation.h"
 #include "ta_form1.h"
+#include <app/desktop/single_instance.h>
+#include <app/window/error_box.h>
 #include <browser/browser_engine.h>
 #include <browser/russian_language.h>
 #include <browser/spelling.h>

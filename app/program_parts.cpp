@@ -1,14 +1,14 @@
 #include "program_parts.h"
 
-#include <app/window/close_question.h>
 #include <app/desktop/desktop_notifications.h>
-#include <app/window/error_box.h>
-#include <app/window/form_resend_question.h>
 #include <app/desktop/notice_text.h>
 #include <app/desktop/notices_menu.h>
+#include <app/desktop/tray_icon.h>
+#include <app/window/close_question.h>
+#include <app/window/error_box.h>
+#include <app/window/form_resend_question.h>
 #include <app/window/permission_question.h>
 #include <app/window/site_permissions_dialog.h>
-#include <app/desktop/tray_icon.h>
 
 #include <browser/browser_habits.h>
 #include <browser/browser_pane.h>

@@ -55,8 +55,8 @@ struct MainWindowHooks
 {
     QWidget* window = nullptr; // over which questions are asked
     browser::BrowserPane* pane = nullptr;
-    QWidget* paneArea = nullptr;                  // the pane's keys count wherever the focus is inside it
-    browser::AddressField* paneAddress = nullptr; // shows the pane's address; Ctrl+L goes there
+    QWidget* paneArea = nullptr;                       // the pane's keys count wherever the focus is inside it
+    browser::AddressField* paneAddress = nullptr;      // shows the pane's address; Ctrl+L goes there
     std::function<void(bool browserTab)> bringForward; // for the user's own clicks only
     std::function<void()> exitProgram;                 // the tray's "Выход": closes as the window does, then ends
     // The header's notification button: the menu it drops down, and its caption.

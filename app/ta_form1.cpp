@@ -1,11 +1,11 @@
 #include "ta_form1.h"
 
+#include "program_parts.h"
 #include <app/window/delay_field.h>
 #include <app/window/elided_label.h>
 #include <app/window/enter_presses_button.h>
 #include <app/window/error_box.h>
 #include <app/window/minimize_rule.h>
-#include "program_parts.h"
 #include <app/window/window_font.h>
 #include <app/window/window_placement.h>
 #include <app/window/window_rules.h>

@@ -2,8 +2,8 @@
 #include "gui_test_main.h"
 #include "message_box_watcher.h"
 #include "site_requests.h"
-#include <app/window/form_resend_question.h>
 #include <app/program_parts.h>
+#include <app/window/form_resend_question.h>
 #include <browser/popup_window.h>
 #include <signin/link_retargeting.h>
 

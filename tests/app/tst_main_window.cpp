@@ -3,13 +3,13 @@
 #include "pane_waits.h"
 #include "settings_window.h"
 #include <app/core_dumps.h>
+#include <app/desktop/notices_menu.h>
+#include <app/desktop/tray_icon.h>
+#include <app/program_parts.h>
+#include <app/ta_form1.h>
 #include <app/window/delay_field.h>
 #include <app/window/enter_presses_button.h>
 #include <app/window/minimize_rule.h>
-#include <app/desktop/notices_menu.h>
-#include <app/program_parts.h>
-#include <app/ta_form1.h>
-#include <app/desktop/tray_icon.h>
 #include <app/window/window_rules.h>
 #include <browser/browser_pane.h>
 #include <signin/step_timer.h>

@@ -2,8 +2,8 @@
 #include "gui_test_main.h"
 #include "local_test_site.h"
 #include <app/desktop/notices_menu.h>
-#include <app/program_parts.h>
 #include <app/desktop/tray_icon.h>
+#include <app/program_parts.h>
 #include <watcher/notification_watcher.h>
 #include <watcher/received_notifications.h>
 

@@ -3,8 +3,8 @@
 #include "message_box_watcher.h"
 #include "process_memory.h"
 #include "site_requests.h"
-#include <app/window/elided_label.h>
 #include <app/program_parts.h>
+#include <app/window/elided_label.h>
 #include <signin/credentials.h>
 #include <signin/sign_in_lock.h>
 #include <signin/sign_in_status.h>

@@ -3,8 +3,8 @@
 #include "local_test_site.h"
 #include "notification_recorder.h"
 #include <app/desktop/desktop_notifications.h>
-#include <app/window/permission_question.h>
 #include <app/program_parts.h>
+#include <app/window/permission_question.h>
 #include <browser/permission_policy.h>
 #include <watcher/notification_check.h>
 #include <watcher/notification_watcher.h>
