@@ -155,6 +155,13 @@ void ProgramParts::buildWatcher(QWebEngineProfile* profile)
         setup.receivedFile = storage.filePath(u"orvika-received-notifications.json"_s);
     }
     m_watcher = new watcher::NotificationWatcher(std::move(setup), this);
+    // What the watcher says of its checks goes to the status line (when nothing more urgent is
+    // there) and, once there is one, to the tray's tooltip.
+    connect(m_watcher, &watcher::NotificationWatcher::noteChanged, this, [this](const QString& note, bool failure) {
+        m_status->setWatcherNote(note, failure);
+        if (m_tray)
+            m_tray->setNote(note);
+    });
 }
 
 void ProgramParts::buildNotices()
@@ -186,6 +193,7 @@ void ProgramParts::buildTray()
         this);
     m_tray->setMenu(m_trayNotices->menu());
     m_tray->setUnread(m_watcher->received()->unreadCount());
+    m_tray->setNote(m_watcher->note());
     // The icon stands in the tray while the watcher is on.
     connect(m_watcher, &watcher::NotificationWatcher::switchedOn, m_tray, &TrayIcon::setWanted);
     m_tray->setWanted(m_watcher->isOn());

@@ -1,5 +1,6 @@
 #include "link_retargeting.h"
 
+#include "document_wait.h"
 #include "sign_in_rejection.h"
 #include "site.h"
 #include "step_timer.h"
@@ -10,12 +11,14 @@ using namespace Qt::StringLiterals;
 namespace orvika::signin {
 
 LinkRetargeting::LinkRetargeting(browser::BrowserPane* pane, std::shared_ptr<const Site> site,
-                                 StepTimer* notificationTimer, StepTimer* retargetTimer, QObject* parent)
+                                 StepTimer* notificationTimer, StepTimer* retargetTimer, DocumentWait* documentWait,
+                                 QObject* parent)
     : QObject(parent)
     , m_pane(pane)
     , m_site(std::move(site))
     , m_notificationTimer(notificationTimer)
     , m_retargetTimer(retargetTimer)
+    , m_documentWait(documentWait)
 {
 }
 
@@ -30,7 +33,7 @@ void LinkRetargeting::followVerdictsOf(SignInRejection* check)
 
 void LinkRetargeting::notificationTick()
 {
-    if (!m_pane->isDocumentComplete())
+    if (!m_documentWait->documentReady(*m_notificationTimer))
         return;
     // The page that the submit led to may be complete before the check has looked at it:
     // the notification page would then hide a sign-in form that the site showed again.
@@ -48,7 +51,7 @@ void LinkRetargeting::notificationTick()
 
 void LinkRetargeting::retargetLinks()
 {
-    if (!m_pane->isDocumentComplete())
+    if (!m_documentWait->documentReady(*m_retargetTimer))
         return;
     m_retargetTimer->disarm();
     const QJsonObject args{

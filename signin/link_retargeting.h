@@ -11,6 +11,7 @@ class BrowserPane;
 
 namespace orvika::signin {
 
+class DocumentWait;
 class SignInRejection;
 class Site;
 class StepTimer;
@@ -27,7 +28,7 @@ public:
     static constexpr QStringView kReplacementText = u" target=\"_self\" ";
 
     LinkRetargeting(browser::BrowserPane* pane, std::shared_ptr<const Site> site, StepTimer* notificationTimer,
-                    StepTimer* retargetTimer, QObject* parent = nullptr);
+                    StepTimer* retargetTimer, DocumentWait* documentWait, QObject* parent = nullptr);
 
     // The notification page follows only a sign-in that the site took: the tick waits for the
     // check's verdict on the page that the submit led to, and a sign-in the site turned down
@@ -54,6 +55,7 @@ private:
     std::shared_ptr<const Site> m_site;
     StepTimer* m_notificationTimer;
     StepTimer* m_retargetTimer;
+    DocumentWait* m_documentWait;
     SignInRejection* m_check = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "sign_in_chain.h"
 
+#include "document_wait.h"
 #include "link_retargeting.h"
 #include "sign_in_rejection.h"
 #include "site.h"
@@ -20,10 +21,12 @@ SignInChain::SignInChain(SignInSetup setup, QObject* parent)
     , m_notificationTimer(u"Timer_work1"_s, 800ms, this)
     , m_retargetTimer(u"Timer_patch"_s, 800ms, this)
 {
+    m_documentWait = new DocumentWait(m_setup.pane, this);
     m_steps = new SignInSequence(m_setup, {&m_entryLinkTimer, &m_fillTimer, &m_submitTimer, &m_notificationTimer},
-                                 this);
+                                 m_documentWait, this);
     m_rejection = new SignInRejection(m_setup.pane, m_steps, m_setup.site, this);
-    m_retargeting = new LinkRetargeting(m_setup.pane, m_setup.site, &m_notificationTimer, &m_retargetTimer, this);
+    m_retargeting = new LinkRetargeting(m_setup.pane, m_setup.site, &m_notificationTimer, &m_retargetTimer,
+                                        m_documentWait, this);
     m_retargeting->followVerdictsOf(m_rejection);
     connect(m_steps, &SignInSequence::stepEnabled, this, &SignInChain::stepEnabled);
 
@@ -42,12 +45,22 @@ SignInChain::~SignInChain()
     delete m_retargeting;
     delete m_rejection;
     delete m_steps;
+    delete m_documentWait;
 }
 
 bool SignInChain::isRunning() const
 {
     return m_entryLinkTimer.isArmed() || m_fillTimer.isArmed() || m_submitTimer.isArmed()
         || m_notificationTimer.isArmed() || m_retargetTimer.isArmed();
+}
+
+std::chrono::milliseconds SignInChain::longestRun() const
+{
+    std::chrono::milliseconds longest{SignInRejection::kWaitMs};
+    for (const StepTimer* timer :
+         {&m_entryLinkTimer, &m_fillTimer, &m_submitTimer, &m_notificationTimer, &m_retargetTimer})
+        longest += 2 * std::chrono::milliseconds(timer->interval()) + m_documentWait->longestWait();
+    return longest;
 }
 
 StepTimer& SignInChain::timerOf(Step step)

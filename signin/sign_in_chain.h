@@ -5,9 +5,12 @@
 
 #include <QObject>
 
+#include <chrono>
+
 namespace orvika::signin {
 
 class Credentials;
+class DocumentWait;
 class LinkRetargeting;
 class SignInRejection;
 
@@ -29,6 +32,8 @@ public:
     SignInSequence* steps() const { return m_steps; }
     LinkRetargeting* retargeting() const { return m_retargeting; }
     SignInRejection* rejection() const { return m_rejection; }
+    // How long a step waits for a page that does not finish loading.
+    DocumentWait* documentWait() const { return m_documentWait; }
     browser::BrowserPane* pane() const { return m_setup.pane; }
     const Credentials& credentials() const { return *m_setup.credentials; }
 
@@ -41,6 +46,10 @@ public:
     StepTimer* retargetTimer() { return &m_retargetTimer; }
 
     bool isRunning() const;
+    // The longest the chain can run by itself once started: each step's ticks until its page
+    // is complete or given up, and the wait for the page its submit led to. Those who wait
+    // for the chain to rest never wait longer.
+    std::chrono::milliseconds longestRun() const;
     // The delay of a step's timer, from the options' delay fields.
     void setStepDelay(Step step, int milliseconds);
 
@@ -62,6 +71,7 @@ private:
     StepTimer m_submitTimer;
     StepTimer m_notificationTimer;
     StepTimer m_retargetTimer;
+    DocumentWait* m_documentWait;
     SignInSequence* m_steps;
     SignInRejection* m_rejection;
     LinkRetargeting* m_retargeting;

@@ -1,6 +1,7 @@
 #include "sign_in_sequence.h"
 
 #include "credentials.h"
+#include "document_wait.h"
 #include "site.h"
 #include "step_timer.h"
 #include <browser/browser_pane.h>
@@ -13,10 +14,11 @@ using namespace Qt::StringLiterals;
 
 namespace orvika::signin {
 
-SignInSequence::SignInSequence(SignInSetup setup, StepTimers timers, QObject* parent)
+SignInSequence::SignInSequence(SignInSetup setup, StepTimers timers, DocumentWait* documentWait, QObject* parent)
     : QObject(parent)
     , m_setup(std::move(setup))
     , m_timers(timers)
+    , m_documentWait(documentWait)
 {
 }
 
@@ -144,7 +146,7 @@ void SignInSequence::interruptSubmit()
 
 void SignInSequence::tick(StepTimer* timer, void (SignInSequence::*step)())
 {
-    if (!m_setup.pane->isDocumentComplete())
+    if (!m_documentWait->documentReady(*timer))
         return;
     // The step's answer comes later; the timer has made its one attempt either way.
     (this->*step)();

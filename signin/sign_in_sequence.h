@@ -15,6 +15,7 @@ class BrowserPane;
 namespace orvika::signin {
 
 class Credentials;
+class DocumentWait;
 class Site;
 class StepTimer;
 
@@ -50,7 +51,7 @@ public:
     enum class Step { EntryLink, Fill, Submit };
     Q_ENUM(Step)
 
-    SignInSequence(SignInSetup setup, StepTimers timers, QObject* parent = nullptr);
+    SignInSequence(SignInSetup setup, StepTimers timers, DocumentWait* documentWait, QObject* parent = nullptr);
 
     // Throws, for the error box, when the URL field names no http or https page.
     void openSite();
@@ -102,6 +103,7 @@ private:
 
     SignInSetup m_setup;
     StepTimers m_timers;
+    DocumentWait* m_documentWait;
 };
 
 } // namespace orvika::signin

@@ -1,6 +1,7 @@
 #include "sign_in_status.h"
 
 #include "credentials.h"
+#include "document_wait.h"
 #include "link_retargeting.h"
 #include "sign_in_chain.h"
 #include "sign_in_lock.h"
@@ -28,6 +29,12 @@ QString SignInStatus::signedInText(const QString& login, QTime at)
 QString SignInStatus::loadingText(int percent)
 {
     return u"Загрузка… %1 %"_s.arg(percent);
+}
+
+QString SignInStatus::pageNotLoadedText(std::chrono::milliseconds waited)
+{
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(waited).count();
+    return u"Вход прерван: страница сайта не загрузилась за %1 с"_s.arg(seconds);
 }
 
 SignInStatus::SignInStatus(const SignInChain* chain, std::shared_ptr<const Site> site, QObject* parent)
@@ -59,6 +66,8 @@ SignInStatus::SignInStatus(const SignInChain* chain, std::shared_ptr<const Site>
     connect(chain->rejection(), &SignInRejection::signInRejected, this,
             [this] { setOutcome(SignInLock::kRejectedText.toString(), true); });
 
+    connect(chain->documentWait(), &DocumentWait::pageNotLoaded, this,
+            [this] { setOutcome(pageNotLoadedText(m_chain->documentWait()->longestWait()), true); });
     connect(chain->retargeting(), &LinkRetargeting::notificationPageOpened, this,
             [this] { setStep(kOpeningNotifications); });
     connect(chain->retargeting(), &LinkRetargeting::linksRetargeted, this, [this] {
@@ -126,9 +135,17 @@ void SignInStatus::onLoadingChanged(const QWebEngineLoadingInfo& info)
     show();
 }
 
+void SignInStatus::setWatcherNote(const QString& text, bool failure)
+{
+    m_watcherNote = {text, failure};
+    show();
+}
+
 void SignInStatus::show()
 {
     Said now = m_outcome;
+    if (!m_watcherNote.text.isEmpty() && !m_outcome.failure)
+        now = m_watcherNote;
     if (!m_unreachable.isEmpty())
         now = {m_unreachable, true};
     else if (!m_step.isEmpty())

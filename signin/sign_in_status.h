@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTime>
 
+#include <chrono>
 #include <memory>
 
 class QWebEngineLoadingInfo;
@@ -17,7 +18,8 @@ class Site;
 
 // The sign-in state in one line of text for the window, and whether it tells of a failure.
 // First comes a page of the site that did not load, then the step of a chain that runs, then
-// the pane's load progress, and otherwise how the last sign-in ended.
+// the pane's load progress, then a sign-in that failed, then what the watcher has to say of
+// its checks, and otherwise how the last sign-in ended.
 class SignInStatus final : public QObject
 {
     Q_OBJECT
@@ -35,8 +37,13 @@ public:
     static QString signedInText(const QString& login, QTime at);
     // "Загрузка… <percent> %"
     static QString loadingText(int percent);
+    // "Вход прерван: страница сайта не загрузилась за <seconds> с"
+    static QString pageNotLoadedText(std::chrono::milliseconds waited);
 
     SignInStatus(const SignInChain* chain, std::shared_ptr<const Site> site, QObject* parent = nullptr);
+
+    // What the notification watcher says of its checks; empty when it has nothing to say.
+    void setWatcherNote(const QString& text, bool failure);
 
     const QString& text() const { return m_shown.text; }
     bool isFailure() const { return m_shown.failure; }
@@ -65,6 +72,7 @@ private:
     bool m_awaitingStep = false;
     QString m_login;       // whose credentials the last submit sent
     Said m_outcome;        // how the last sign-in ended
+    Said m_watcherNote;
     QString m_unreachable; // the site's page that failed to load last, while no load followed it
     bool m_loading = false;
     int m_progress = 0;

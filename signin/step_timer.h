@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -30,6 +31,9 @@ public:
     int interval() const { return m_timer.interval(); }
     // What is left of a running countdown, in milliseconds; -1 while disarmed.
     int remainingTime() const { return m_timer.remainingTime(); }
+    // How long the timer has been ticking since its first tick after it was armed: how long
+    // its step has waited for the page. Zero before that tick.
+    std::chrono::milliseconds tickingFor() const;
 
 signals:
     // Armed or disarmed: lets others wait until a chain of step timers has come to rest.
@@ -39,6 +43,7 @@ signals:
 
 private:
     QTimer m_timer;
+    QElapsedTimer m_firstTick;
 };
 
 } // namespace orvika::signin

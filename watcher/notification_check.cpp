@@ -1,6 +1,8 @@
 #include "notification_check.h"
 
 #include "background_page.h"
+#include <browser/document_arrival.h>
+#include <browser/load_failure_reason.h>
 #include <browser/page_script.h>
 #include <signin/credentials.h>
 #include <signin/site.h>
@@ -25,10 +27,25 @@ NotificationCheck::NotificationCheck(QWebEngineProfile* profile, std::shared_ptr
 {
     m_documentTimeout.setSingleShot(true);
     m_documentTimeout.setInterval(kDocumentTimeout);
-    connect(&m_documentTimeout, &QTimer::timeout, this, [this] {
-        m_page->triggerAction(QWebEnginePage::Stop);
-        finish({});
-    });
+    connect(&m_documentTimeout, &QTimer::timeout, this, &NotificationCheck::onDocumentTimeout);
+}
+
+void NotificationCheck::onDocumentTimeout()
+{
+    // A document whose loading hangs on one resource (an image of another server) is read as
+    // it is; one that never came fails the check.
+    const quint64 generation = m_generation;
+    QPointer<NotificationCheck> self(this);
+    browser::runPageStep(*m_page, browser::documentArrivalStep(), {},
+                         [self, generation, asked = m_page->url()](const browser::StepOutcome& looked) {
+                             if (!self || self->m_generation != generation || !self->isRunning())
+                                 return;
+                             self->m_page->triggerAction(QWebEnginePage::Stop);
+                             if (browser::documentHasArrived(looked, asked))
+                                 self->list();
+                             else
+                                 self->fail(u"время ожидания истекло"_s);
+                         });
 }
 
 NotificationCheck::~NotificationCheck()
@@ -111,7 +128,7 @@ void NotificationCheck::onLoadingChanged(const QWebEngineLoadingInfo& info)
     case QWebEngineLoadingInfo::LoadStoppedStatus: // another load took its place
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
-        finish({});
+        fail(browser::loadFailureReason(info.errorDomain(), info.errorCode()).value_or(u"загрузка прервана"_s));
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
         break;
@@ -119,7 +136,7 @@ void NotificationCheck::onLoadingChanged(const QWebEngineLoadingInfo& info)
     m_documentTimeout.stop();
     // An error status counts as a failed check even when the server sends a page with it.
     if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && info.errorCode() >= 400) {
-        finish({});
+        fail(u"ошибка %1"_s.arg(info.errorCode()));
         return;
     }
     list();
@@ -134,7 +151,7 @@ void NotificationCheck::list()
                              if (!self || self->m_generation != generation || !self->isRunning())
                                  return;
                              if (!outcome.ok) {
-                                 self->finish({});
+                                 self->fail(u"страница не прочитана"_s);
                                  return;
                              }
                              self->onListed(readNotificationListing(outcome.value));
@@ -147,7 +164,7 @@ void NotificationCheck::onListed(const NotificationListing& listing)
     switch (m_phase) {
     case Phase::AfterSubmit:
         if (signInForm) {
-            finish({.ok = true, .signInRejected = true});
+            finish({.ok = true, .signInRejected = true, .failure = u"сайт не принял вход"_s});
             return;
         }
         m_phase = Phase::AfterSignIn;
@@ -167,7 +184,7 @@ void NotificationCheck::onListed(const NotificationListing& listing)
     if (!signInForm && m_site->isNotificationPage(listing.page))
         finish({.ok = true, .listed = true, .links = listing.links});
     else
-        finish({.ok = true});
+        finish({.ok = true, .failure = signInForm ? u"сайт просит войти"_s : u"сайт показал другую страницу"_s});
 }
 
 void NotificationCheck::signIn()
@@ -179,16 +196,17 @@ void NotificationCheck::signIn()
     // The pane's own fill and submit scripts, which check the document's origin by the site's
     // rule right before they write or click. The credentials go into the page in a script of
     // the program's own, wiped once the engine has taken it.
-    browser::runPageStep(*m_page, browser::stepBody(u"fill_credentials"_s), {{u"site"_s, m_site->toJson()}},
-                         [self, generation](const browser::StepOutcome& outcome) {
-                             if (!self || self->m_generation != generation || !self->isRunning())
-                                 return;
-                             if (outcome.ok && outcome.value.toBool())
-                                 self->submitSignInForm();
-                             else
-                                 self->finish({.ok = true}); // nothing was typed: the check ends here
-                         },
-                         {{u"login"_s, &m_credentials.cur_login}, {u"password"_s, &m_credentials.cur_passwd}});
+    browser::runPageStep(
+        *m_page, browser::stepBody(u"fill_credentials"_s), {{u"site"_s, m_site->toJson()}},
+        [self, generation](const browser::StepOutcome& outcome) {
+            if (!self || self->m_generation != generation || !self->isRunning())
+                return;
+            if (outcome.ok && outcome.value.toBool())
+                self->submitSignInForm();
+            else
+                self->finish({.ok = true, .failure = u"сайт просит войти"_s}); // nothing was typed: the check ends here
+        },
+        {{u"login"_s, &m_credentials.cur_login}, {u"password"_s, &m_credentials.cur_passwd}});
 }
 
 void NotificationCheck::submitSignInForm()
@@ -201,8 +219,13 @@ void NotificationCheck::submitSignInForm()
                                  return;
                              // Nothing was submitted: the check ends where it stands.
                              if (!outcome.ok || !outcome.value.toBool())
-                                 self->finish({.ok = true});
+                                 self->finish({.ok = true, .failure = u"сайт просит войти"_s});
                          });
+}
+
+void NotificationCheck::fail(const QString& why)
+{
+    finish({.failure = why});
 }
 
 void NotificationCheck::finish(const Result& result)

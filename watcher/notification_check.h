@@ -40,6 +40,7 @@ public:
         bool listed = false; // the notification page was reached and listed
         QList<NotificationLink> links{};
         bool signInRejected = false; // signed in, and the site showed its sign-in form again
+        QString failure{};           // why nothing was listed, in the window's words
     };
 
     NotificationCheck(QWebEngineProfile* profile, std::shared_ptr<const signin::Site> site,
@@ -64,12 +65,14 @@ private:
     enum class Phase { Idle, Notification, AfterSubmit, AfterSignIn };
 
     void load(const QUrl& address);
+    void onDocumentTimeout();
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void list();
     void onListed(const NotificationListing& listing);
     void signIn();
     void submitSignInForm();
     void finish(const Result& result);
+    void fail(const QString& why);
     void discardPage();
 
     QWebEngineProfile* m_profile;

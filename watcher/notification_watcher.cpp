@@ -1,12 +1,15 @@
 #include "notification_watcher.h"
 
 #include <browser/browser_pane.h>
+#include <browser/russian_plural.h>
 #include <signin/credentials.h>
 #include <signin/sign_in_chain.h>
 #include <signin/sign_in_lock.h>
 #include <signin/site.h>
 
+#include <QNetworkInformation>
 #include <QPointer>
+#include <QTime>
 
 #include <algorithm>
 
@@ -32,6 +35,11 @@ NotificationWatcher::NotificationWatcher(WatcherSetup setup, QObject* parent)
     connect(&m_next, &QTimer::timeout, this, &NotificationWatcher::onDue);
     m_settle.setSingleShot(true);
     connect(&m_settle, &QTimer::timeout, this, &NotificationWatcher::startWhenChainRests);
+    m_chainCap.setSingleShot(true);
+    connect(&m_chainCap, &QTimer::timeout, this, [this] {
+        if (m_on && m_due && !m_check->isRunning())
+            startCheck();
+    });
     if (m_setup.chain)
         connect(m_setup.chain, &signin::SignInChain::runningChanged, this, &NotificationWatcher::onChainChanged);
     if (m_setup.pane)
@@ -47,7 +55,10 @@ void NotificationWatcher::configure(bool on, std::chrono::milliseconds interval)
         m_due = false;
         m_next.stop();
         m_settle.stop();
+        m_chainCap.stop();
         m_check->abort();
+        m_userAsked = false;
+        setNote({}, false);
         return;
     }
     const bool turnedOn = !m_on;
@@ -59,6 +70,7 @@ void NotificationWatcher::configure(bool on, std::chrono::milliseconds interval)
     if (first && chainRunning()) {
         // The start-up sign-in comes first; the first check follows as soon as it has ended.
         m_due = true;
+        waitForTheChain();
         return;
     }
     if (turnedOn || (changed && m_next.isActive()))
@@ -79,6 +91,7 @@ void NotificationWatcher::checkNow()
         return;
     // The check replaces the one that was due; the next follows at the wait after it.
     m_next.stop();
+    m_userAsked = true;
     onDue();
 }
 
@@ -110,7 +123,15 @@ void NotificationWatcher::onDue()
     if (!m_on || m_check->isRunning())
         return;
     m_due = true;
+    if (chainRunning())
+        waitForTheChain();
     startWhenChainRests();
+}
+
+void NotificationWatcher::waitForTheChain()
+{
+    if (!m_chainCap.isActive() && m_setup.chain)
+        m_chainCap.start(m_setup.chain->longestRun());
 }
 
 void NotificationWatcher::onChainChanged()
@@ -132,7 +153,14 @@ void NotificationWatcher::startWhenChainRests()
         m_settle.start(kChainSettle - std::chrono::milliseconds(m_lastChainChange.elapsed()));
         return;
     }
+    startCheck();
+}
+
+void NotificationWatcher::startCheck()
+{
     m_due = false;
+    m_settle.stop();
+    m_chainCap.stop();
     m_check->start();
 }
 
@@ -146,7 +174,10 @@ void NotificationWatcher::onCheckFinished(const NotificationCheck::Result& resul
         m_wait = m_interval;
     } else {
         m_wait = std::min(m_wait * 2, std::max(kLongestWait, m_interval));
+        watchTheNetwork();
     }
+    m_failing = !result.ok;
+    qsizetype newCount = 0;
     if (result.listed) {
         QList<NotificationLink> fresh;
         for (const NotificationLink& link : result.links) {
@@ -158,11 +189,13 @@ void NotificationWatcher::onCheckFinished(const NotificationCheck::Result& resul
         QList<QUrl> freshAddresses;
         for (const NotificationLink& link : std::as_const(fresh))
             freshAddresses.append(link.address);
+        newCount = fresh.size();
         announce(fresh);
         m_seen.markSeen(freshAddresses);
         m_received->learn(fresh);
     }
     m_next.start(m_wait);
+    noteOutcome(result, newCount);
     emit checkFinished(result.ok);
 }
 
@@ -185,16 +218,67 @@ void NotificationWatcher::announce(const QList<NotificationLink>& links)
     for (qsizetype i = 0; i < single; ++i) {
         const NotificationLink& link = links.at(i);
         const QString text = link.text.isEmpty() ? link.address.toDisplayString() : link.text;
-        m_setup.notify(u"orvika"_s, text, open(link.address, false));
+        m_setup.notify(u"Новое уведомление"_s, text, open(link.address, false));
     }
     if (links.size() > single) {
-        m_setup.notify(u"orvika"_s, u"И ещё %1 новых уведомлений"_s.arg(links.size() - single),
+        const qsizetype rest = links.size() - single;
+        m_setup.notify(u"Новые уведомления: %1"_s.arg(links.size()),
+                       u"И ещё %1 %2"_s.arg(rest).arg(browser::russianPlural(
+                           rest, u"новое уведомление", u"новых уведомления", u"новых уведомлений")),
                        open(notificationPage(), true));
     }
 }
 
+void NotificationWatcher::noteOutcome(const NotificationCheck::Result& result, qsizetype fresh)
+{
+    const bool asked = std::exchange(m_userAsked, false);
+    const QString now = QTime::currentTime().toString(u"HH:mm"_s);
+    if (!result.listed) {
+        const QString next = QTime::currentTime().addMSecs(qint64(m_wait.count())).toString(u"HH:mm"_s);
+        setNote(u"Уведомления не проверены: %1; следующая проверка в %2"_s.arg(result.failure, next), true);
+    } else if (asked) {
+        setNote(fresh == 0 ? u"Новых уведомлений нет (%1)"_s.arg(now)
+                           : u"Новые уведомления: %1 (%2)"_s.arg(fresh).arg(now),
+                false);
+    } else {
+        setNote({}, false);
+    }
+}
+
+void NotificationWatcher::setNote(const QString& note, bool failure)
+{
+    if (note == m_note && failure == m_noteFailure)
+        return;
+    m_note = note;
+    m_noteFailure = failure;
+    emit noteChanged(m_note, m_noteFailure);
+}
+
+// After a failed check, the network coming back brings the next one forward. The backend is
+// loaded only then: a start whose checks go well never pays for it.
+void NotificationWatcher::watchTheNetwork()
+{
+    if (std::exchange(m_watchingNetwork, true) || !QNetworkInformation::loadDefaultBackend())
+        return;
+    connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+            [this](QNetworkInformation::Reachability reachability) {
+                if (reachability == QNetworkInformation::Reachability::Online)
+                    comeBackSoon();
+            });
+}
+
+void NotificationWatcher::comeBackSoon()
+{
+    if (!m_on || !m_failing || !m_next.isActive() || m_next.remainingTime() <= kComeBack.count())
+        return;
+    m_next.start(kComeBack);
+}
+
 void NotificationWatcher::onPaneLoaded(bool ok)
 {
+    // A page of the site that loads in the pane: the site is back.
+    if (ok && m_setup.site->contains(m_setup.pane->url()))
+        comeBackSoon();
     if (!ok || !m_setup.site->isNotificationPage(m_setup.pane->url()))
         return;
     // Listed before any rewrite: the pane runs its steps in the order they were asked for.

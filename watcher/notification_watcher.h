@@ -50,7 +50,9 @@ struct WatcherSetup
 
 // Looks at the site's notification page in the background at an interval and tells the user
 // of every notification they have not seen yet, once. A check never overlaps another and
-// never runs while the sign-in chain does; one that fails makes the next wait twice as long.
+// waits while the sign-in chain runs (never longer than the chain can run); one that fails
+// makes the next wait twice as long, unless the site is seen to be back: a page of the site
+// that loads in the pane, or the network coming back, brings the next check forward.
 class NotificationWatcher final : public QObject
 {
     Q_OBJECT
@@ -62,6 +64,8 @@ public:
     // How long the chain's timers must all stay disarmed before the chain counts as ended: a
     // step disarms its timer before its answer arms the next one.
     static constexpr std::chrono::milliseconds kChainSettle{1500};
+    // How soon the next check comes once the site is back after failed checks.
+    static constexpr std::chrono::milliseconds kComeBack{std::chrono::seconds(5)};
 
     NotificationWatcher(WatcherSetup setup, QObject* parent = nullptr);
 
@@ -72,6 +76,10 @@ public:
     // How long after the last check the next one comes (the interval, or longer after failures).
     std::chrono::milliseconds currentWait() const { return m_wait; }
     NotificationCheck* check() const { return m_check; }
+    // What the window says of the checks, when there is something to say: that they fail,
+    // why, and when the next comes; or the answer to a check the user asked for.
+    const QString& note() const { return m_note; }
+    bool noteTellsOfAFailure() const { return m_noteFailure; }
     // What came in: the notifications announced or shown in the pane, read or not.
     ReceivedNotifications* received() const { return m_received; }
 
@@ -86,6 +94,7 @@ public:
 signals:
     void switchedOn(bool on);
     void checkFinished(bool ok);
+    void noteChanged(const QString& note, bool failure);
 
 private:
     bool chainRunning() const;
@@ -97,6 +106,12 @@ private:
     void announce(const QList<NotificationLink>& links);
     void onPaneLoaded(bool ok);
     void setOn(bool on);
+    void waitForTheChain();
+    void startCheck();
+    void setNote(const QString& note, bool failure);
+    void noteOutcome(const NotificationCheck::Result& result, qsizetype fresh);
+    void watchTheNetwork();
+    void comeBackSoon();
 
     WatcherSetup m_setup;
     NotificationCheck* m_check;
@@ -104,10 +119,16 @@ private:
     ReceivedNotifications* m_received;
     QTimer m_next;
     QTimer m_settle;
+    QTimer m_chainCap; // the longest the chain can run: the check waits no longer
     QElapsedTimer m_lastChainChange;
     bool m_configured = false;
     bool m_on = false;
     bool m_due = false;
+    bool m_failing = false;   // the last check failed
+    bool m_userAsked = false; // the check under way is the user's "check now"
+    bool m_watchingNetwork = false;
+    QString m_note;
+    bool m_noteFailure = false;
     std::chrono::milliseconds m_interval{0};
     std::chrono::milliseconds m_wait{0};
 };

@@ -28,14 +28,24 @@ void TrayIcon::setWanted(bool wanted)
 
 void TrayIcon::setUnread(int count)
 {
-    setToolTip(u"Непрочитанных уведомлений: %1"_s.arg(count));
+    m_unread = count;
+    showToolTip();
     m_icon.setIcon(withCount(m_base, count));
 }
 
-void TrayIcon::setToolTip(const QString& text)
+void TrayIcon::setNote(const QString& note)
+{
+    m_note = note;
+    showToolTip();
+}
+
+void TrayIcon::showToolTip()
 {
     // Whatever the tooltip will tell, it is cleaned as every notice is; it is plain text.
-    m_icon.setToolTip(noticeText(text, NoticeTextForm::Plain));
+    QString text = noticeText(u"Непрочитанных уведомлений: %1"_s.arg(m_unread), NoticeTextForm::Plain);
+    if (!m_note.isEmpty())
+        text += u'\n' + noticeText(m_note, NoticeTextForm::Plain);
+    m_icon.setToolTip(text);
 }
 
 QIcon TrayIcon::withCount(const QIcon& base, int count)

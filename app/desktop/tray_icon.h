@@ -20,6 +20,8 @@ public:
     // Shown only while wanted and where the desktop has a tray.
     void setWanted(bool wanted);
     void setUnread(int count);
+    // A second line for the tooltip, such as the watcher's word that its checks fail.
+    void setNote(const QString& note);
     // The menu stays its giver's.
     void setMenu(QMenu* menu) { m_icon.setContextMenu(menu); }
 
@@ -32,11 +34,13 @@ signals:
     void clicked();
 
 private:
-    void setToolTip(const QString& text);
+    void showToolTip();
     static QIcon withCount(const QIcon& base, int count);
 
     QSystemTrayIcon m_icon;
     QIcon m_base;
+    int m_unread = 0;
+    QString m_note;
 };
 
 } // namespace orvika::app

@@ -278,7 +278,7 @@ private slots:
         watcher->check()->start();
         QTRY_COMPARE_WITH_TIMEOUT(m_recorder->notifications().size(), before + 1, kPageTimeoutMs);
         const QJsonObject shown = m_recorder->notifications().constLast();
-        QCOMPARE(shown.value(u"summary"_s).toString(), u"orvika"_s);
+        QCOMPARE(shown.value(u"summary"_s).toString(), u"Новое уведомление"_s);
         QCOMPARE(shown.value(u"body"_s).toString(), u"Новый заказ №7 &lt;img src=&quot;file:///etc/passwd&quot;&gt;"_s);
         QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet2);
 

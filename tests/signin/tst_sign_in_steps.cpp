@@ -1,9 +1,12 @@
 #include "gui_test_main.h"
 #include "sign_in_fixture.h"
+#include "silent_server.h"
+#include <signin/document_wait.h>
 
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 using orvika::signin::SignInRejection;
 using orvika::signin::SignInSequence;
 using orvika::signin::StepTimer;
@@ -404,6 +407,59 @@ private slots:
         });
         QVERIFY(loadAndWait(*m_fixture->wb, m_site.url(u"/page"_s)));
         QVERIFY(!ranWhileLoading);
+    }
+
+    // One resource that never answers keeps the page loading for good; the step waits for it
+    // only so long, then stops the load and acts on the page as it is.
+    void stepTimer_actsOnAPageHeldOpenByAResource_data()
+    {
+        QTest::addColumn<QString>("timer");
+        QTest::addColumn<QByteArray>("html");
+        QTest::addColumn<QString>("followed"); // empty: the links are rewritten instead
+        QTest::newRow("entry link") << u"Timer_vhod"_s << QByteArray("<a href=/first>Вход</a>") << u"/first"_s;
+        QTest::newRow("rewrite") << u"Timer_patch"_s << QByteArray("<a href=/one target=_blank>one</a>") << QString();
+    }
+
+    void stepTimer_actsOnAPageHeldOpenByAResource()
+    {
+        QFETCH(QString, timer);
+        QFETCH(QByteArray, html);
+        QFETCH(QString, followed);
+        orvika::testing::SilentServer silent;
+        m_site.setPage(u"/held"_s, html + "<img src=\"" + silent.url(u"/x.png"_s).toEncoded() + "\">");
+        m_fixture->chain->documentWait()->setLongestWait(1s);
+        QSignalSpy rewritten(m_fixture->retargeting, &orvika::signin::LinkRetargeting::linksRetargeted);
+        QSignalSpy gaveUp(m_fixture->chain->documentWait(), &orvika::signin::DocumentWait::pageNotLoaded);
+        m_fixture->wb->navigate(m_site.url(u"/held"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(silent.held() > 0, orvika::testing::kPageTimeoutMs);
+        QVERIFY(!m_fixture->wb->isDocumentComplete());
+
+        m_fixture->host->findChild<StepTimer*>(timer)->arm();
+        if (followed.isEmpty())
+            QVERIFY(rewritten.wait(orvika::testing::kPageTimeoutMs));
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!m_site.requestsFor(followed).isEmpty(), orvika::testing::kPageTimeoutMs);
+        QVERIFY(gaveUp.isEmpty());
+    }
+
+    // A server that takes the request and never answers: no page to act on, and the chain ends
+    // with the status line saying why.
+    void stepTimer_givesUpOnAPageThatNeverComes()
+    {
+        orvika::testing::SilentServer silent;
+        m_fixture->chain->documentWait()->setLongestWait(1s);
+        m_fixture->siteAddress = silent.url(u"/"_s).toString();
+        QSignalSpy gaveUp(m_fixture->chain->documentWait(), &orvika::signin::DocumentWait::pageNotLoaded);
+        m_fixture->signIn->openSite();
+        QVERIFY(m_fixture->Timer_vhod->isArmed());
+
+        QVERIFY(gaveUp.wait(orvika::testing::kPageTimeoutMs));
+        QVERIFY(!m_fixture->chain->isRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture->status->text(), u"Вход прерван: страница сайта не загрузилась за 1 с"_s,
+                                  orvika::testing::kPageTimeoutMs);
+        QVERIFY(m_fixture->status->isFailure());
+        QVERIFY(m_fixture->wb->isDocumentComplete()); // its load is stopped, not left hanging
+        QCOMPARE(gaveUp.size(), 1);
     }
 
     void retargeting_replacesTheFirstSearchTextInEveryLink_data()

@@ -2,6 +2,7 @@
 #include "local_test_site.h"
 #include "notification_exchange.h"
 #include "pane_waits.h"
+#include "silent_server.h"
 #include <browser/browser_pane.h>
 #include <browser/profile_json_file.h>
 #include <signin/credentials.h>
@@ -161,7 +162,7 @@ private slots:
         QVERIFY(nextCheck());
         QCOMPARE(m_exchange->signInsReceived(), 1); // the first check signed in by itself
         QCOMPARE(texts(), QStringList{u"Заказчик ответил"_s});
-        QCOMPARE(m_announced.constFirst().title, u"orvika"_s);
+        QCOMPARE(m_announced.constFirst().title, u"Новое уведомление"_s);
         QCOMPARE(unread(), 1);
 
         QVERIFY(nextCheck());
@@ -206,7 +207,8 @@ private slots:
         QVERIFY(nextCheck());
         QCOMPARE(texts(),
                  (QStringList{u"Уведомление 1"_s, u"Уведомление 2"_s, u"Уведомление 3"_s, u"Уведомление 4"_s,
-                              u"Уведомление 5"_s, u"И ещё 3 новых уведомлений"_s}));
+                              u"Уведомление 5"_s, u"И ещё 3 новых уведомления"_s}));
+        QCOMPARE(m_announced.constLast().title, u"Новые уведомления: 8"_s);
         QCOMPARE(unread(), 8);
         m_announced.constLast().onClick(); // the rest are on the notification page
         QCOMPARE(m_opened, QList<QUrl>{m_site->url(u"/notification/"_s)});
@@ -370,18 +372,81 @@ private slots:
         QCOMPARE(m_watcher->currentWait(), 8min);
     }
 
+    // Checks that fail say so, why, and when the next comes; once a page of the site loads in
+    // the pane again, the next check comes within seconds rather than after the doubled wait.
+    void outage_isSaid_andItsEndBringsTheNextCheckForward()
+    {
+        m_exchange->setOpenToAll(true);
+        m_exchange->addNotification(u"/job/1"_s, u"Заказчик ответил"_s);
+        m_site->setPage(u"/other"_s, "<p>the site is back</p>");
+        const quint16 port = m_site->port();
+        m_site->stop();
+        startWatcher(30min);
+        m_watcher->check()->start();
+        QVERIFY(!nextCheck());
+        QCOMPARE(m_watcher->currentWait(), 60min);
+        const QRegularExpression failing(u"^Уведомления не проверены: (нет соединения|соединение отклонено); "
+                                         "следующая проверка в \\d\\d:\\d\\d$"_s);
+        QVERIFY2(failing.match(m_watcher->note()).hasMatch(), qPrintable(m_watcher->note()));
+        QVERIFY(m_watcher->noteTellsOfAFailure());
+
+        QVERIFY(m_site->start(port));
+        QVERIFY(orvika::testing::loadAndWait(*m_pane, m_site->url(u"/other"_s)));
+        // Far sooner than the hour the doubled wait would take.
+        QVERIFY(nextCheck());
+        QCOMPARE(texts(), QStringList{u"Заказчик ответил"_s});
+        QVERIFY(m_watcher->note().isEmpty());
+    }
+
+    // "Проверить сейчас" always answers, also when nothing is new.
+    void checkNow_answersWithWhatItFound()
+    {
+        m_exchange->setOpenToAll(true);
+        startWatcher(30min);
+        m_watcher->checkNow();
+        QVERIFY(nextCheck());
+        QVERIFY2(
+            QRegularExpression(u"^Новых уведомлений нет \\(\\d\\d:\\d\\d\\)$"_s).match(m_watcher->note()).hasMatch(),
+            qPrintable(m_watcher->note()));
+        QVERIFY(!m_watcher->noteTellsOfAFailure());
+
+        m_exchange->addNotification(u"/job/1"_s, u"Один"_s);
+        m_exchange->addNotification(u"/job/2"_s, u"Два"_s);
+        m_watcher->checkNow();
+        QVERIFY(nextCheck());
+        QVERIFY2(
+            QRegularExpression(u"^Новые уведомления: 2 \\(\\d\\d:\\d\\d\\)$"_s).match(m_watcher->note()).hasMatch(),
+            qPrintable(m_watcher->note()));
+    }
+
+    // One resource of the notification page that never answers: the check reads the page as it
+    // is once its time is up, rather than failing on it.
+    void check_readsAPageHeldOpenByAResource()
+    {
+        orvika::testing::SilentServer silent;
+        const auto heldSite = std::make_shared<orvika::signin::Site>(m_site->url(u"/held/"_s));
+        // The hidden page loads no images: a frame holds it open instead.
+        m_site->setPage(u"/held/notification/"_s,
+                        "<a href=/job/1 target=_blank>Заказ</a><iframe src=\"" + silent.url(u"/frame"_s).toEncoded()
+                            + "\"></iframe>");
+        orvika::watcher::NotificationCheck check(
+            m_profile.get(), heldSite, [] { return false; }, m_credentials);
+        check.setDocumentTimeout(2s);
+        QSignalSpy finished(&check, &orvika::watcher::NotificationCheck::finished);
+        check.start();
+        QVERIFY(finished.wait(orvika::testing::kPageTimeoutMs));
+        const auto result = finished.constFirst().constFirst().value<orvika::watcher::NotificationCheck::Result>();
+        QVERIFY2(result.listed, qPrintable(result.failure));
+        QCOMPARE(result.links.size(), 1);
+        QVERIFY(silent.held() > 0);
+    }
+
     void check_withoutADocumentInTime_fails()
     {
         // A server that takes the request and never answers.
-        QTcpServer silent;
-        QVERIFY(silent.listen(QHostAddress::LocalHost));
-        QList<QTcpSocket*> held;
-        connect(&silent, &QTcpServer::newConnection, this, [&silent, &held] {
-            while (QTcpSocket* socket = silent.nextPendingConnection())
-                held.append(socket);
-        });
-        const auto silentSite = std::make_shared<orvika::signin::Site>(
-            QUrl(u"http://127.0.0.1:%1/"_s.arg(silent.serverPort())));
+        orvika::testing::SilentServer silent;
+        QVERIFY(silent.isListening());
+        const auto silentSite = std::make_shared<orvika::signin::Site>(silent.url());
         orvika::watcher::NotificationCheck check(
             m_profile.get(), silentSite, [] { return false; }, m_credentials);
         check.setDocumentTimeout(2s);
@@ -389,7 +454,7 @@ private slots:
         check.start();
         QVERIFY(finished.wait(orvika::testing::kPageTimeoutMs));
         QVERIFY(!finished.constFirst().constFirst().value<orvika::watcher::NotificationCheck::Result>().ok);
-        QVERIFY(!held.isEmpty());
+        QVERIFY(silent.held() > 0);
         QVERIFY(!check.isRunning());
     }
 
