@@ -70,8 +70,8 @@ private:
     std::shared_ptr<const Site> m_site;
     QString m_step; // the running chain's step
     bool m_awaitingStep = false;
-    QString m_login;       // whose credentials the last submit sent
-    Said m_outcome;        // how the last sign-in ended
+    QString m_login; // whose credentials the last submit sent
+    Said m_outcome;  // how the last sign-in ended
     Said m_watcherNote;
     QString m_unreachable; // the site's page that failed to load last, while no load followed it
     bool m_loading = false;
