@@ -56,7 +56,7 @@ AttributesPtr key_attributes()
 
 [[noreturn]] void fail(std::string_view what, GError* error)
 {
-    std::string message = "The password key in the desktop keyring " + std::string(what);
+    std::string message = "Ключ пароля в связке ключей рабочего стола " + std::string(what);
     if (error) {
         message += ": ";
         message += error->message;
@@ -70,7 +70,7 @@ GObjectPtr<SecretService> connect()
     GError* error = nullptr;
     GObjectPtr<SecretService> service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
     if (!service)
-        fail("cannot be reached", error);
+        fail("недоступен", error);
     return service;
 }
 
@@ -124,7 +124,7 @@ std::optional<SecretKey> SecretServiceKeyStore::load()
         service.get(), key_schema(), attributes.get(),
         static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), nullptr, &error);
     if (error)
-        fail("cannot be searched for", error);
+        fail("не удаётся найти", error);
 
     std::optional<SecretKey> found;
     bool locked = false;
@@ -148,7 +148,8 @@ std::optional<SecretKey> SecretServiceKeyStore::load()
     }
     g_list_free_full(items, g_object_unref);
     if (!found && locked)
-        throw KeyStoreError("The password key in the desktop keyring is locked; unlock the keyring and try again");
+        throw KeyStoreError(
+            "Связка ключей рабочего стола заблокирована: ключ пароля из неё не прочитать. Разблокируйте её");
     return found;
 }
 
@@ -157,8 +158,8 @@ SecretKey SecretServiceKeyStore::load_or_create()
     if (auto key = load())
         return std::move(*key);
     if (!can_store())
-        throw KeyStoreError(
-            "The desktop keyring is locked or has no default collection, so the password key cannot be stored");
+        throw KeyStoreError("Связка ключей рабочего стола заблокирована или в ней нет связки по умолчанию, поэтому "
+                            "ключ пароля не сохранить");
 
     auto key = SecretKey::random();
     std::string text = detail::base64_encode(key.data(), SecretKey::size);
@@ -173,7 +174,7 @@ SecretKey SecretServiceKeyStore::load_or_create()
                                                       &error);
     secret_value_unref(value);
     if (!stored)
-        fail("cannot be stored", error);
+        fail("не удаётся сохранить", error);
     return key;
 }
 
