@@ -90,9 +90,9 @@ TEST_SUITE("secret_service")
         // A second protection uses the same key rather than making another.
         CHECK(orvika::settings::unprotect(orvika::settings::protect("again", default_key_store()), keyring) == "again");
         CHECK(stored_key_text() == key_text);
-        // Without the keyring's key the value does not open: it reads as itself.
+        // Without the keyring's key the value does not open, and it is no password.
         KeyFileKeyStore other(folder.path() / "other.key");
-        CHECK(orvika::settings::unprotect(stored, other) == stored);
+        CHECK_FALSE(orvika::settings::unprotect(stored, other).has_value());
     }
 
     TEST_CASE("a key made while no keyring ran is still found once one runs")
