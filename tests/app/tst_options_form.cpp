@@ -59,6 +59,15 @@ QByteArray utf16BeFile(const QString& text)
     return QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom)(text);
 }
 
+// The home page with the entry link, the sign-in form, and the page after it.
+void serveSignIn(LocalTestSite& site)
+{
+    site.setPage(u"/"_s, "<a href=\"/login/\">Вход</a>");
+    site.setPage(u"/login/"_s, R"(<form action="/signin" method="post"><input id="login" name="login">
+        <input id="passwd" name="passwd" type="password"><input type="submit" name="submit"></form>)");
+    site.setPage(u"/signin"_s, "<p>ok</p>");
+}
+
 QString utf16BeRefusal(const QString& iniPath)
 {
     return u"Файл настроек %1 записан в кодировке UTF-16BE, которую программа не читает; "
@@ -311,10 +320,7 @@ private slots:
     {
         LocalTestSite site;
         QVERIFY(site.start());
-        site.setPage(u"/"_s, "<a href=\"/login/\">Вход</a>");
-        site.setPage(u"/login/"_s, R"(<form action="/signin" method="post"><input id="login" name="login">
-            <input id="passwd" name="passwd" type="password"><input type="submit" name="submit"></form>)");
-        site.setPage(u"/signin"_s, "<p>ok</p>");
+        serveSignIn(site);
         orvika::settings::Options options;
         options.url = site.url().toString();
         options.login = u"bob"_s;
@@ -370,10 +376,7 @@ private slots:
     {
         LocalTestSite site;
         QVERIFY(site.start());
-        site.setPage(u"/"_s, "<a href=\"/login/\">Вход</a>");
-        site.setPage(u"/login/"_s, R"(<form action="/signin" method="post"><input id="login" name="login">
-            <input id="passwd" name="passwd" type="password"><input type="submit" name="submit"></form>)");
-        site.setPage(u"/signin"_s, "<p>ok</p>");
+        serveSignIn(site);
         site.setPage(u"/notification/"_s, "<a href=\"/job\" target=\"_blank\">job</a>");
         m_settings.writeIni("[url]\r\nurl=" + site.url().toEncoded()
                             + "\r\n[login]\r\nlogin=bob\r\npasswd=hunter2\r\n"
