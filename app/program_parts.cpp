@@ -91,7 +91,7 @@ void ProgramParts::buildSignIn(const QUrl& homeUrl)
     setup.site = m_site;
     setup.credentials = &m_credentials;
     setup.siteAddressText = [this] { return m_form.siteAddressText(); };
-    setup.isAutomatic = [this] { return m_form.automaticSignIn(); };
+    setup.isAutomatic = [this] { return automaticSignIn(); };
     m_chain = new signin::SignInChain(std::move(setup), this);
     m_status = new signin::SignInStatus(m_chain, m_site, this);
     if (m_hooks.showStatus)
@@ -146,7 +146,7 @@ void ProgramParts::buildWatcher(QWebEngineProfile* profile)
         runReportingErrors(m_hooks.window, [this, address] { m_hooks.pane->navigate(address.toString()); });
     };
     setup.chain = m_chain;
-    setup.automaticSignIn = [this] { return m_form.automaticSignIn(); };
+    setup.automaticSignIn = [this] { return automaticSignIn(); };
     setup.lock = m_lock;
     setup.credentials = &m_credentials;
     if (!profile->isOffTheRecord() && !profile->persistentStoragePath().isEmpty()) {
@@ -260,7 +260,10 @@ void ProgramParts::loadOptions()
     m_site->setSiteAddress(shown.url);
     for (std::size_t step = 0; step < shown.delays.size(); ++step)
         applyStepDelay(int(step), shown.delays[step].milliseconds);
-    if (shown.automatic)
+    setStoredPasswordUnread(loaded.options.storedPasswordUnread);
+    // Without its password the sign-in would send an empty one and be turned down; it starts
+    // once the password can be read.
+    if (shown.automatic && !m_storedPasswordUnread)
         m_hooks.pressOpenSite();
     m_form.showWatcher(loaded.options);
 
@@ -270,26 +273,16 @@ void ProgramParts::loadOptions()
 
 void ProgramParts::saveOptions()
 {
-    using Written = settings::OptionsFile::Written;
-    const settings::Options shown = m_form.read();
-    const settings::Options stored = m_file.save(
-        shown, [this, &shown](Written value, const settings::Options& asStored) {
-            switch (value) {
-            case Written::Login:
-                m_credentials.cur_login = asStored.login;
-                break;
-            case Written::Password:
-                secrets::keepSecret(m_credentials.cur_passwd, asStored.password);
-                break;
-            case Written::FirstDelay:
-            case Written::SecondDelay:
-            case Written::ThirdDelay: {
-                const int step = int(value) - int(Written::FirstDelay);
-                applyStepDelay(step, shown.delays.at(std::size_t(step)).milliseconds);
-                break;
-            }
-            }
-        });
+    settings::Options shown = m_form.read();
+    shown.storedPasswordUnread = m_storedPasswordUnread;
+    // The file is replaced whole or not at all, so the program follows the saved values only
+    // once they are all stored.
+    const settings::Options stored = m_file.save(shown);
+    m_credentials.cur_login = stored.login;
+    secrets::keepSecret(m_credentials.cur_passwd, stored.password);
+    for (std::size_t step = 0; step < shown.delays.size(); ++step)
+        applyStepDelay(int(step), shown.delays[step].milliseconds);
+    setStoredPasswordUnread(stored.storedPasswordUnread);
     // The address as stored, as the next start reads it.
     m_site->setSiteAddress(stored.url);
     m_loadedOrSaved = shown;
@@ -297,6 +290,52 @@ void ProgramParts::saveOptions()
     // The save that closing the window asks for confirms nothing: the window goes.
     if (m_confirmSaves)
         m_hooks.confirmSaved();
+}
+
+bool ProgramParts::automaticSignIn() const
+{
+    return m_form.automaticSignIn() && !m_storedPasswordUnread;
+}
+
+void ProgramParts::setStoredPasswordUnread(bool unread)
+{
+    m_storedPasswordUnread = unread;
+    m_form.showStoredPasswordUnread(unread);
+    if (!unread) {
+        if (m_passwordRetry)
+            m_passwordRetry->stop();
+        return;
+    }
+    if (m_hooks.showStatus)
+        m_hooks.showStatus(settings::OptionsFile::kPasswordUnreadText.toString(), true);
+    // The keyring may be unlocked or started at any time, and no desktop tells every program
+    // so: the stored password is tried again now and then until it opens.
+    if (!m_passwordRetry) {
+        m_passwordRetry = new QTimer(this);
+        m_passwordRetry->setInterval(kPasswordRetryInterval);
+        connect(m_passwordRetry, &QTimer::timeout, this, &ProgramParts::retryStoredPassword);
+    }
+    m_passwordRetry->start();
+}
+
+void ProgramParts::retryStoredPassword()
+{
+    std::optional<QString> password = m_file.loadPassword();
+    if (!password)
+        return;
+    setStoredPasswordUnread(false);
+    secrets::keepSecret(m_credentials.cur_passwd, *password);
+    // The field shows the password as loaded, unless the user has begun to type a new one;
+    // what closing the window compares with follows, so the read password is no change.
+    if (m_form.read().password.isEmpty())
+        m_form.showPassword(*password);
+    if (m_loadedOrSaved)
+        secrets::keepSecret(m_loadedOrSaved->password, *password);
+    secrets::wipe(*password);
+    if (m_hooks.showStatus)
+        m_hooks.showStatus(QString(), false);
+    if (m_form.automaticSignIn())
+        m_hooks.pressOpenSite();
 }
 
 // The one place where the step timers take their delays, from a load or a save; the delay

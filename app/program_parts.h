@@ -16,6 +16,7 @@
 #include <optional>
 
 class QMenu;
+class QTimer;
 class QWebEngineProfile;
 class QWidget;
 
@@ -135,10 +136,15 @@ private:
     void buildTray();
     void buildDownloads();
     void applyStepDelay(int field, int milliseconds);
+    // Whether the sign-in goes on by itself: ticked, and with a password that could be read.
+    bool automaticSignIn() const;
+    void setStoredPasswordUnread(bool unread);
+    void retryStoredPassword();
     void announce(const QString& title, const QString& text, std::function<void()> onClick);
     bool saveBeforeClosing();
 
     static constexpr std::chrono::seconds kFirstPageWait{10};
+    static constexpr std::chrono::seconds kPasswordRetryInterval{3};
 
     MainWindowHooks m_hooks;
     OptionsForm m_form;
@@ -157,6 +163,10 @@ private:
     NoticesMenu* m_trayNotices = nullptr;
     NoticesMenu* m_windowNotices = nullptr;
     bool m_optionsApplied = false;
+    // The file's password is in the protected form but did not open; it is tried again by
+    // m_passwordRetry until it does, and a save without a new password keeps it.
+    bool m_storedPasswordUnread = false;
+    QTimer* m_passwordRetry = nullptr;
     std::optional<settings::Options> m_loadedOrSaved; // as the fields showed it then
     bool m_confirmSaves = true;
     bool m_firstPageOpened = false;

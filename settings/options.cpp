@@ -10,6 +10,7 @@ Options::Options(const Options& other)
     : window(other.window)
     , url(other.url)
     , login(other.login)
+    , storedPasswordUnread(other.storedPasswordUnread)
     , automatic(other.automatic)
     , delays(other.delays)
     , watch(other.watch)
@@ -24,6 +25,7 @@ Options::Options(Options&& other) noexcept
     , url(std::move(other.url))
     , login(std::move(other.login))
     , password(std::move(other.password))
+    , storedPasswordUnread(other.storedPasswordUnread)
     , automatic(other.automatic)
     , delays(std::move(other.delays))
     , watch(other.watch)
@@ -39,6 +41,7 @@ Options& Options::operator=(const Options& other)
     url = other.url;
     login = other.login;
     secrets::keepSecret(password, other.password);
+    storedPasswordUnread = other.storedPasswordUnread;
     automatic = other.automatic;
     delays = other.delays;
     watch = other.watch;
@@ -55,6 +58,7 @@ Options& Options::operator=(Options&& other) noexcept
     login = std::move(other.login);
     secrets::wipe(password);
     password = std::move(other.password);
+    storedPasswordUnread = other.storedPasswordUnread;
     automatic = other.automatic;
     delays = std::move(other.delays);
     watch = other.watch;

@@ -48,6 +48,10 @@ public:
     QString url;
     QString login;
     QString password;
+    // The file holds a password in the program's protected form that could not be opened when
+    // it was read (the key's keyring locked or away): `password` is then empty and stands for
+    // "unchanged", so that a save that gets no new password keeps the stored value as it is.
+    bool storedPasswordUnread = false;
     bool automatic = false;
     std::array<StepDelay, 3> delays;
     bool watch = false;

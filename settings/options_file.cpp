@@ -3,6 +3,7 @@
 #include <secrets/secret_text.h>
 #include <secrets/secret_wipe.h>
 #include <settings/core/cp1251.h>
+#include <settings/core/ini_file.h>
 #include <settings/core/ini_text.h>
 #include <settings/core/int_conversion.h>
 #include <settings/core/password_protection.h>
@@ -14,6 +15,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -88,6 +91,33 @@ std::string decimal(int value)
     return std::to_string(value);
 }
 
+// The stored password, read and opened: empty for an empty value, the text itself for one not
+// in the protected form. One in the protected form that does not open now is no password: it
+// sets storedPasswordUnread, leaves the password empty, and is thrown as the error to show.
+void readPassword(const SettingsFile& file, Options& options)
+{
+    std::string stored;
+    file.load_setting("login", "passwd", " ", stored);
+    std::optional<std::string> password;
+    QString cause;
+    try {
+        password = unprotect(stored);
+    } catch (const std::exception& error) {
+        // The key store's own words say which key could not be had.
+        cause = QString::fromUtf8(error.what());
+    }
+    wipe(stored);
+    if (!password) {
+        wipe(options.password);
+        options.storedPasswordUnread = true;
+        const QString text = OptionsFile::kPasswordUnreadText.toString();
+        throw std::runtime_error((cause.isEmpty() ? text : u"%1 (%2)"_s.arg(text, cause)).toStdString());
+    }
+    keepSecret(options.password, fromFileText(*password));
+    wipe(*password);
+    options.storedPasswordUnread = false;
+}
+
 } // namespace
 
 OptionsFile::OptionsFile(FileLocator locateFile)
@@ -97,75 +127,103 @@ OptionsFile::OptionsFile(FileLocator locateFile)
 
 OptionsFile::~OptionsFile() = default;
 
-std::string OptionsFile::loadValue(const char* section, const char* key, const char* defaultValue) const
-{
-    std::string value;
-    SettingsFile(m_locateFile()).load_setting(section, key, defaultValue, value);
-    return value;
-}
-
-void OptionsFile::saveValue(const char* section, const std::string& value, const char* key) const
-{
-    SettingsFile(m_locateFile()).save_setting(section, value, key);
-}
-
 OptionsFile::Loaded OptionsFile::load(const Options& defaults) const
 {
     Loaded loaded{defaults, QString()};
+    QStringList errors;
     try {
-        read(loaded.options);
+        read(loaded.options, errors);
     } catch (const std::exception& error) {
-        loaded.error = QString::fromUtf8(error.what());
+        // The settings file cannot be located (no home folder).
+        errors << QString::fromUtf8(error.what());
     }
+    loaded.error = errors.join(u'\n');
     return loaded;
 }
 
-void OptionsFile::read(Options& options) const
+std::optional<QString> OptionsFile::loadPassword() const
 {
+    Options options;
+    try {
+        readPassword(SettingsFile(m_locateFile()), options);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return options.password;
+}
+
+void OptionsFile::read(Options& options, QStringList& errors) const
+{
+    const SettingsFile file(m_locateFile());
+    // Each value on its own: one in error keeps its default, and the others are read all the
+    // same. A file that cannot be read fails every value with the same message, told once.
+    const auto attempt = [&errors](const auto& readValue) {
+        try {
+            readValue();
+        } catch (const std::exception& error) {
+            const QString message = QString::fromUtf8(error.what());
+            if (!errors.contains(message))
+                errors << message;
+        }
+    };
+    const auto value = [&file](const char* section, const char* key, const char* defaultValue) {
+        std::string read;
+        file.load_setting(section, key, defaultValue, read);
+        return read;
+    };
+    const auto number = [&](const char* section, const char* key, std::optional<int>& into) {
+        attempt([&] {
+            // Missing or empty, a coordinate or a side keeps the window's.
+            if (const std::string text = value(section, key, " "); !text.empty())
+                into = to_int(text);
+        });
+    };
+
     WindowPlace& place = options.window;
-    if (const std::string left = loadValue("form1", "left", " "); !left.empty())
-        place.left = to_int(left);
-    if (const std::string top = loadValue("form1", "top", " "); !top.empty())
-        place.top = to_int(top);
-    // Missing or empty, a side keeps the window's length.
-    if (const std::string width = loadValue("form1", "width", " "); !width.empty())
-        place.width = to_int(width);
-    if (const std::string height = loadValue("form1", "height", " "); !height.empty())
-        place.height = to_int(height);
-    if (loadValue("form1", "maximized", "0") == "1")
-        place.maximized = true;
+    number("form1", "left", place.left);
+    number("form1", "top", place.top);
+    number("form1", "width", place.width);
+    number("form1", "height", place.height);
+    attempt([&] {
+        if (value("form1", "maximized", "0") == "1")
+            place.maximized = true;
+    });
 
-    options.login = fromFileText(loadValue("login", "login", " "));
-
-    std::string stored = loadValue("login", "passwd", " ");
-    std::string password = unprotect(stored);
-    keepSecret(options.password, fromFileText(password));
-    wipe(password);
-    wipe(stored);
-
-    if (const std::string url = loadValue("url", "url", " "); !url.empty())
-        options.url = fromFileText(url);
+    attempt([&] { options.login = fromFileText(value("login", "login", " ")); });
+    attempt([&] { readPassword(file, options); });
+    attempt([&] {
+        if (const std::string url = value("url", "url", " "); !url.empty())
+            options.url = fromFileText(url);
+    });
 
     // A file without the delays reads them as 0; an empty one keeps the default.
     for (std::size_t step = 0; step < options.delays.size(); ++step) {
-        const std::string delay = loadValue("timers", kDelayKeys[step], "0");
-        if (delay.empty())
-            continue;
-        const int milliseconds = to_int(delay);
-        options.delays[step] = {QString::number(milliseconds), milliseconds};
+        attempt([&] {
+            const std::string delay = value("timers", kDelayKeys[step], "0");
+            if (delay.empty())
+                return;
+            const int milliseconds = to_int(delay);
+            options.delays[step] = {QString::number(milliseconds), milliseconds};
+        });
     }
 
-    if (loadValue("work", "auto", "0") == "1")
-        options.automatic = true;
+    attempt([&] {
+        if (value("work", "auto", "0") == "1")
+            options.automatic = true;
+    });
 
-    // The notification watcher's options, section "watch", come after the sign-in options.
-    if (loadValue("watch", "on", "0") == "1")
-        options.watch = true;
-    if (const std::string minutes = loadValue("watch", "minutes", " "); !minutes.empty())
-        options.watchMinutes = to_int(minutes);
+    // The notification watcher's options, section "watch".
+    attempt([&] {
+        if (value("watch", "on", "0") == "1")
+            options.watch = true;
+    });
+    attempt([&] {
+        if (const std::string minutes = value("watch", "minutes", " "); !minutes.empty())
+            options.watchMinutes = to_int(minutes);
+    });
 }
 
-Options OptionsFile::save(const Options& options, const WrittenObserver& written) const
+Options OptionsFile::save(const Options& options) const
 {
     const WindowPlace& place = options.window;
     const std::string url = trimmedFileText(options.url, u"url"_s);
@@ -182,55 +240,66 @@ Options OptionsFile::save(const Options& options, const WrittenObserver& written
     std::string typedPassword = toFileText(options.password, u"пароль"_s);
     std::string password{trim_control(typedPassword)};
     wipe(typedPassword);
+    // A password that could not be read is empty in the field: unless the user typed a new
+    // one, the file keeps the stored value byte for byte, never a protected empty text.
+    const bool keepStoredPassword = options.storedPasswordUnread && password.empty();
 
     Options stored = options;
-    const auto tell = [&written, &stored](Written value) {
-        if (written)
-            written(value, stored);
-    };
+    std::optional<std::string> storedPassword;
     try {
         // A line break or NUL inside the password could be stored protected, but no page's
         // field takes it as typed, so it is refused like the other fields' ones.
         checkOneLine(password, u"пароль"_s);
-        // Protected before the first write, so that a password too long for the file is
-        // refused with nothing written, like text the file's code page cannot hold.
-        const std::optional<std::string> storedPassword = protect_for_settings_file(password);
-        if (!storedPassword)
-            throw std::runtime_error(u"Пароль слишком длинный для файла настроек. Ничего не записано."_s.toStdString());
+        // Protected before the write, so that a password too long for the file is refused with
+        // nothing written, like text the file's code page cannot hold.
+        if (!keepStoredPassword) {
+            storedPassword = protect_for_settings_file(password);
+            if (!storedPassword)
+                throw std::runtime_error(
+                    u"Пароль слишком длинный для файла настроек. Ничего не записано."_s.toStdString());
+        }
         stored.url = fromFileText(url);
         stored.login = fromFileText(login);
         keepSecret(stored.password, fromFileText(password));
+        stored.storedPasswordUnread = keepStoredPassword;
         wipe(password);
-
-        if (place.top)
-            saveValue("form1", decimal(*place.top), "top");
-        if (place.left)
-            saveValue("form1", decimal(*place.left), "left");
-        if (place.width)
-            saveValue("form1", decimal(*place.width), "width");
-        if (place.height)
-            saveValue("form1", decimal(*place.height), "height");
-        // The state goes with the size: the window gives both, or neither.
-        if (place.width || place.height)
-            saveValue("form1", place.maximized ? "1" : "0", "maximized");
-        saveValue("url", url, "url");
-        saveValue("login", login, "login");
-        tell(Written::Login);
-        saveValue("login", *storedPassword, "passwd");
-        tell(Written::Password);
     } catch (...) {
         wipe(password);
         throw;
     }
-    saveValue("work", options.automatic ? "1" : "0", "auto");
 
-    constexpr std::array delayWritten{Written::FirstDelay, Written::SecondDelay, Written::ThirdDelay};
-    for (std::size_t step = 0; step < delays.size(); ++step) {
-        saveValue("timers", delays[step], kDelayKeys[step]);
-        tell(delayWritten[step]);
-    }
-    saveValue("watch", options.watch ? "1" : "0", "on");
-    saveValue("watch", decimal(options.watchMinutes), "minutes");
+    // In the order the values have always been written, so that a new file's lines come in
+    // the same order as before.
+    std::vector<std::pair<IniValue, std::string>> values;
+    const auto add = [&values](const char* section, const char* key, std::string text) {
+        values.push_back({{section, key, {}}, std::move(text)});
+    };
+    if (place.top)
+        add("form1", "top", decimal(*place.top));
+    if (place.left)
+        add("form1", "left", decimal(*place.left));
+    if (place.width)
+        add("form1", "width", decimal(*place.width));
+    if (place.height)
+        add("form1", "height", decimal(*place.height));
+    // The state goes with the size: the window gives both, or neither.
+    if (place.width || place.height)
+        add("form1", "maximized", place.maximized ? "1" : "0");
+    add("url", "url", url);
+    add("login", "login", login);
+    if (storedPassword)
+        add("login", "passwd", *storedPassword);
+    add("work", "auto", options.automatic ? "1" : "0");
+    for (std::size_t step = 0; step < delays.size(); ++step)
+        add("timers", kDelayKeys[step], delays[step]);
+    add("watch", "on", options.watch ? "1" : "0");
+    add("watch", "minutes", decimal(options.watchMinutes));
+
+    std::vector<IniValue> all;
+    all.reserve(values.size());
+    for (auto& [value, text] : values)
+        all.push_back({value.section, value.key, text});
+    IniFile(m_locateFile()).write_all(all);
     return stored;
 }
 

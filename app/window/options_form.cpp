@@ -9,6 +9,8 @@
 #include <QSpinBox>
 #include <QWidget>
 
+using namespace Qt::StringLiterals;
+
 namespace orvika::app {
 
 OptionsForm::OptionsForm(OptionsFields fields)
@@ -41,6 +43,16 @@ void OptionsForm::show(const settings::Options& options)
         m_fields.delays[step]->setValue(options.delays[step].milliseconds);
     m_fields.automatic->setChecked(options.automatic);
     showWatcher(options);
+}
+
+void OptionsForm::showPassword(const QString& password)
+{
+    m_fields.password->setText(password);
+}
+
+void OptionsForm::showStoredPasswordUnread(bool unread)
+{
+    m_fields.password->setPlaceholderText(unread ? u"не расшифрован; пустое поле сохранит прежний"_s : QString());
 }
 
 void OptionsForm::showWatcher(const settings::Options& options)

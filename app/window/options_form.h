@@ -43,6 +43,10 @@ public:
     // does not hold keeps the window's, and the window is maximized only when it says so.
     // The fields bring a number outside their range to the nearer bound.
     void show(const settings::Options& options);
+    // The password alone, as read once it could be.
+    void showPassword(const QString& password);
+    // The stored password could not be read: the empty field says that a save keeps it.
+    void showStoredPasswordUnread(bool unread);
     // The watcher's switch and minutes alone.
     void showWatcher(const settings::Options& options);
     // What the controls show now, the window's whole place included, as a save writes it.

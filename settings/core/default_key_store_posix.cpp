@@ -11,7 +11,8 @@ namespace orvika::settings {
 
 namespace {
 
-// Uses the desktop's keyring when a Secret Service runs, else the key file.
+// Uses the desktop's keyring when a Secret Service runs or D-Bus starts one on
+// request, else the key file.
 // A key is looked for in both places before a new one is made, and a stored
 // value is tried under both keys, so that passwords protected while the
 // keyring was away (key file) or present (keyring) stay readable when that
@@ -33,7 +34,7 @@ public:
     {
         std::vector<SecretKey> keys;
 #ifdef ORVIKA_HAVE_SECRET_SERVICE
-        if (SecretServiceKeyStore::service_running()) {
+        if (SecretServiceKeyStore::service_available()) {
             if (auto key = keyring_.load())
                 keys.push_back(std::move(*key));
         }
@@ -48,7 +49,7 @@ public:
         if (auto key = load())
             return std::move(*key);
 #ifdef ORVIKA_HAVE_SECRET_SERVICE
-        if (SecretServiceKeyStore::service_running() && keyring_.can_store())
+        if (SecretServiceKeyStore::service_available() && keyring_.can_store())
             return keyring_.load_or_create();
 #endif
         return KeyFileKeyStore(KeyFileKeyStore::default_path()).load_or_create();

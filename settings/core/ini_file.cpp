@@ -54,8 +54,7 @@ std::optional<std::string> IniFile::read(std::string_view section, std::string_v
     if (!detail::regular_file_exists(file_))
         return std::nullopt;
     // Read through a small buffer, so that a large file costs no more memory
-    // than its longest line. A file that exists but cannot be read holds no
-    // keys: reading has no error of its own, so the default stands in.
+    // than its longest line.
     auto encoding = IniEncoding::cp1251;
     const auto read_pieces = [this, &encoding](const IniPieceSink& sink) {
         IniPieceDecoder decoder(sink);
@@ -65,7 +64,17 @@ std::optional<std::string> IniFile::read(std::string_view section, std::string_v
         encoding = decoder.encoding();
         return read;
     };
-    auto value = find_ini_value(read_pieces, section, key);
+    bool readable = true;
+    auto value = find_ini_value(
+        [&](const IniPieceSink& sink) {
+            readable = read_pieces(sink);
+            return readable;
+        },
+        section, key);
+    // A file that is there but cannot be read is no empty file: defaults in
+    // its place would be saved over what it holds.
+    if (!readable)
+        throw ReadError(file_);
     // Not a file without the key: the program cannot tell what it holds.
     if (encoding == IniEncoding::utf16be)
         throw UnsupportedEncodingError(file_);
@@ -79,19 +88,28 @@ std::optional<std::string> IniFile::read(std::string_view section, std::string_v
 
 void IniFile::write(std::string_view section, std::string_view key, std::string_view value) const
 {
+    const IniValue one{section, key, value};
+    write_all(std::span(&one, 1));
+}
+
+void IniFile::write_all(std::span<const IniValue> values) const
+{
     std::string content;
     if (detail::regular_file_exists(file_)) {
         auto existing = detail::read_file_bytes(file_);
         // Rewriting a file we cannot read would lose its other lines.
         if (!existing)
-            throw WriteError(file_);
+            throw ReadError(file_);
         content = std::move(*existing);
     }
-    auto new_content = rewritten(file_, content, section, key, value);
+    // The values go in one after another on the content in memory, as separate writes
+    // would put them, so that the file's bytes are the same as they have always been.
+    for (const IniValue& value : values)
+        content = rewritten(file_, content, value.section, value.key, value.value);
     // The first save in the user's own settings folder makes its folder too.
     if (file_.has_parent_path() && !detail::make_folders(file_.parent_path()))
         throw WriteError(file_);
-    detail::replace_file_contents(file_, new_content);
+    detail::replace_file_contents(file_, content);
 }
 
 } // namespace orvika::settings

@@ -4,10 +4,19 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace orvika::settings {
+
+// One value to store: its section, its key and the value, as write takes them.
+struct IniValue final
+{
+    std::string_view section;
+    std::string_view key;
+    std::string_view value;
+};
 
 // One INI file on disk under the rules of ini_text.h. Nothing is kept open or
 // cached: every call reads the file afresh and lets go of it before it
@@ -33,6 +42,13 @@ public:
     // atomic step. Throws WriteError when that fails, std::invalid_argument
     // for a name or value that cannot be written as one line.
     void write(std::string_view section, std::string_view key, std::string_view value) const;
+
+    // Stores every value, in their order, in one atomic replacement of the
+    // file: the bytes are those that one write per value would leave, but a
+    // crash or a full disk leaves the old file or the new one, never a mix of
+    // old and new values. Every value is checked before the file is touched,
+    // so one that cannot be written leaves the file as it was. Throws as write.
+    void write_all(std::span<const IniValue> values) const;
 
     [[nodiscard]] const std::filesystem::path& path() const noexcept { return file_; }
 

@@ -23,7 +23,7 @@ using detail::FileDescriptor;
 
 [[noreturn]] void fail(const fs::path& file, std::string_view what)
 {
-    throw KeyStoreError("The password key file " + file.string() + " " + std::string(what));
+    throw KeyStoreError("Файл ключа пароля " + file.string() + " " + std::string(what));
 }
 
 fs::path home_folder()
@@ -32,7 +32,7 @@ fs::path home_folder()
         return home;
     if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
         return entry->pw_dir;
-    throw KeyStoreError("The home folder is unknown, so there is no place for the password key");
+    throw KeyStoreError("Домашняя папка неизвестна, поэтому ключу пароля негде храниться");
 }
 
 // Creates each missing folder on the way with mode 0700, so that a folder we
@@ -43,7 +43,7 @@ void create_private_folders(const fs::path& folder)
     for (const auto& part : folder) {
         partial /= part;
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-            throw KeyStoreError("The folder " + partial.string() + " for the password key cannot be created");
+            throw KeyStoreError("Не удаётся создать папку " + partial.string() + " для ключа пароля");
     }
 }
 
@@ -55,9 +55,10 @@ void check_key_folder(const fs::path& folder)
     {
     };
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        throw KeyStoreError("The folder " + folder.string() + " for the password key is not a folder of this user");
+        throw KeyStoreError("Папка " + folder.string() + " для ключа пароля принадлежит другому пользователю");
     if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
-        throw KeyStoreError("The folder " + folder.string() + " for the password key cannot be made private");
+        throw KeyStoreError("Папку " + folder.string()
+                            + " для ключа пароля не удаётся закрыть от других пользователей");
 }
 
 } // namespace
@@ -84,19 +85,19 @@ std::optional<SecretKey> KeyFileKeyStore::load()
     if (!fd.valid()) {
         if (errno == ENOENT || errno == ENOTDIR)
             return std::nullopt;
-        fail(key_file_, "cannot be read");
+        fail(key_file_, "не удаётся прочитать");
     }
     struct stat st
     {
     };
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        fail(key_file_, "is not a regular file; it is not used");
+        fail(key_file_, "— не обычный файл; он не используется");
     if (st.st_uid != ::geteuid())
-        fail(key_file_, "belongs to another user; it is not used");
+        fail(key_file_, "принадлежит другому пользователю; он не используется");
     if ((st.st_mode & 077) != 0)
-        fail(key_file_, "can be read by other users; it is not used. Make it private (mode 600) or remove it");
+        fail(key_file_, "могут читать другие пользователи; он не используется. Закройте его (права 600) или удалите");
     if (st.st_size != static_cast<off_t>(SecretKey::size))
-        fail(key_file_, "is damaged; it is not used");
+        fail(key_file_, "повреждён; он не используется");
 
     SecretKey key;
     std::size_t got = 0;
@@ -105,7 +106,7 @@ std::optional<SecretKey> KeyFileKeyStore::load()
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            fail(key_file_, "cannot be read");
+            fail(key_file_, "не удаётся прочитать");
         got += static_cast<std::size_t>(n);
     }
     return key;
@@ -129,11 +130,11 @@ SecretKey KeyFileKeyStore::load_or_create()
     {
         const FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd.valid())
-            fail(key_file_, "cannot be created");
+            fail(key_file_, "не удаётся создать");
         if (!detail::write_all(fd.get(), {reinterpret_cast<const char*>(key.data()), SecretKey::size})
             || ::fsync(fd.get()) != 0) {
             ::unlink(temp.c_str());
-            fail(key_file_, "cannot be written");
+            fail(key_file_, "не удаётся записать");
         }
     }
     const int linked = ::link(temp.c_str(), key_file_.c_str());
@@ -144,7 +145,7 @@ SecretKey KeyFileKeyStore::load_or_create()
             if (auto theirs = load())
                 return std::move(*theirs);
         }
-        fail(key_file_, "cannot be created");
+        fail(key_file_, "не удаётся создать");
     }
     if (const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir.valid())
         static_cast<void>(::fsync(dir.get()));

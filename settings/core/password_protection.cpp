@@ -38,12 +38,12 @@ std::string protect(std::string_view password, KeyStore& keys)
     return std::string(format_prefix) + detail::base64_encode(sealed.data(), sealed.size());
 }
 
-std::string unprotect(std::string_view stored)
+std::optional<std::string> unprotect(std::string_view stored)
 {
     return unprotect(stored, default_key_store());
 }
 
-std::string unprotect(std::string_view stored, KeyStore& keys)
+std::optional<std::string> unprotect(std::string_view stored, KeyStore& keys)
 {
     if (!stored.starts_with(format_prefix))
         return std::string(stored);
@@ -60,7 +60,7 @@ std::string unprotect(std::string_view stored, KeyStore& keys)
             == 0)
             return password;
     }
-    return std::string(stored);
+    return std::nullopt;
 }
 
 } // namespace orvika::settings

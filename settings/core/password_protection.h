@@ -24,13 +24,17 @@ namespace orvika::settings {
 [[nodiscard]] std::string protect(std::string_view password);
 
 // Turns stored text back into the password. An empty text is an empty
-// password. A text that does not open for this user (a password written by
-// hand, one protected by another user or on another platform, a damaged
-// value) is taken to be the password itself and comes back unchanged; the
-// next save then protects it. Reading never creates a key. On POSIX systems
-// it throws KeyStoreError only when a key exists but must not be used (see
+// password, and a text that is not in this platform's protected form (a
+// password written by hand, a bare prefix, a prefix followed by what is no
+// Base64 of a whole sealed value) is the password itself; the next save then
+// protects it. A text in the protected form that does not open under any key
+// that can be had now (the keyring locked or away, another user's value, a
+// damaged one) is no password at all: nullopt, so that it is neither sent
+// anywhere nor protected again, and the file keeps it until the user types a
+// new password. Reading never creates a key. On POSIX systems it throws
+// KeyStoreError only when a key exists but must not be used (see
 // KeyFileKeyStore, SecretServiceKeyStore).
-[[nodiscard]] std::string unprotect(std::string_view stored);
+[[nodiscard]] std::optional<std::string> unprotect(std::string_view stored);
 
 // protect(password), or nullopt when that text is longer than a read of the
 // settings file delivers (max_ini_value_length): stored, it would come back
@@ -41,7 +45,7 @@ namespace orvika::settings {
 #ifndef _WIN32
 // The same under a given key store, for tests and for callers that pick one.
 [[nodiscard]] std::string protect(std::string_view password, KeyStore& keys);
-[[nodiscard]] std::string unprotect(std::string_view stored, KeyStore& keys);
+[[nodiscard]] std::optional<std::string> unprotect(std::string_view stored, KeyStore& keys);
 [[nodiscard]] std::optional<std::string> protect_for_settings_file(std::string_view password, KeyStore& keys);
 #endif
 

@@ -67,12 +67,11 @@ std::string protect(std::string_view password)
     SystemBlob sealed(false);
     // Current-user scope (no CRYPTPROTECT_LOCAL_MACHINE), and never a prompt.
     if (!::CryptProtectData(&in, L"orvika", &extra, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, sealed.get()))
-        throw std::runtime_error("Windows could not protect the password (error " + std::to_string(::GetLastError())
-                                 + ")");
+        throw std::runtime_error("Windows не смогла защитить пароль (ошибка " + std::to_string(::GetLastError()) + ")");
     return std::string(format_prefix) + detail::base64_encode(sealed.get()->pbData, sealed.get()->cbData);
 }
 
-std::string unprotect(std::string_view stored)
+std::optional<std::string> unprotect(std::string_view stored)
 {
     if (!stored.starts_with(format_prefix))
         return std::string(stored);
@@ -87,7 +86,7 @@ std::string unprotect(std::string_view stored)
     // A blob of another user, of another machine, or one that was changed
     // does not open; neither does one that would need a prompt.
     if (!::CryptUnprotectData(&in, nullptr, &extra, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, opened.get()))
-        return std::string(stored);
+        return std::nullopt;
     return std::string(reinterpret_cast<const char*>(opened.get()->pbData), opened.get()->cbData);
 }
 

@@ -56,7 +56,7 @@ AttributesPtr key_attributes()
 
 [[noreturn]] void fail(std::string_view what, GError* error)
 {
-    std::string message = "The password key in the desktop keyring " + std::string(what);
+    std::string message = "Ключ пароля в связке ключей рабочего стола " + std::string(what);
     if (error) {
         message += ": ";
         message += error->message;
@@ -67,40 +67,91 @@ AttributesPtr key_attributes()
 
 GObjectPtr<SecretService> connect()
 {
+    // libsecret keeps one connection with its session for the whole program. A keyring that
+    // has gone since (ended, or to be started on request) would not know that session, so
+    // the old connection goes and the next one opens a session with the service that runs.
+    if (!SecretServiceKeyStore::service_running())
+        secret_service_disconnect();
     GError* error = nullptr;
     GObjectPtr<SecretService> service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
     if (!service)
-        fail("cannot be reached", error);
+        fail("недоступен", error);
     return service;
+}
+
+} // namespace
+
+namespace {
+
+constexpr const char* service_name = "org.freedesktop.secrets";
+
+// The session bus, or null without one.
+GObjectPtr<GDBusConnection> session_bus()
+{
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        return nullptr;
+    GError* error = nullptr;
+    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    if (!bus) {
+        g_clear_error(&error);
+        return nullptr;
+    }
+    // The shared bus connection would otherwise end the whole program when
+    // the bus goes away.
+    g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
+    return bus;
+}
+
+// One question to the bus itself, which never starts a service to answer.
+GVariant* ask_bus(GDBusConnection* bus, const char* method, GVariant* arguments, const GVariantType* reply_type)
+{
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", method, arguments, reply_type,
+                                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, bus_timeout_ms, nullptr, &error);
+    g_clear_error(&error);
+    return reply;
+}
+
+bool name_has_owner(GDBusConnection* bus)
+{
+    GVariant* reply = ask_bus(bus, "NameHasOwner", g_variant_new("(s)", service_name), G_VARIANT_TYPE("(b)"));
+    if (!reply)
+        return false;
+    gboolean owned = FALSE;
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+    return owned != FALSE;
+}
+
+bool name_activatable(GDBusConnection* bus)
+{
+    GVariant* reply = ask_bus(bus, "ListActivatableNames", nullptr, G_VARIANT_TYPE("(as)"));
+    if (!reply)
+        return false;
+    bool found = false;
+    GVariantIter* names = nullptr;
+    g_variant_get(reply, "(as)", &names);
+    const gchar* name = nullptr;
+    while (!found && g_variant_iter_next(names, "&s", &name))
+        found = std::string_view(name) == service_name;
+    g_variant_iter_free(names);
+    g_variant_unref(reply);
+    return found;
 }
 
 } // namespace
 
 bool SecretServiceKeyStore::service_running()
 {
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-        return false;
-    GError* error = nullptr;
-    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
-    if (!bus) {
-        g_clear_error(&error);
-        return false;
-    }
-    // The shared bus connection would otherwise end the whole program when
-    // the bus goes away.
-    g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-        g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-        bus_timeout_ms, nullptr, &error);
-    if (!reply) {
-        g_clear_error(&error);
-        return false;
-    }
-    gboolean owned = FALSE;
-    g_variant_get(reply, "(b)", &owned);
-    g_variant_unref(reply);
-    return owned != FALSE;
+    const auto bus = session_bus();
+    return bus && name_has_owner(bus.get());
+}
+
+bool SecretServiceKeyStore::service_available()
+{
+    const auto bus = session_bus();
+    return bus && (name_has_owner(bus.get()) || name_activatable(bus.get()));
 }
 
 bool SecretServiceKeyStore::can_store()
@@ -124,7 +175,7 @@ std::optional<SecretKey> SecretServiceKeyStore::load()
         service.get(), key_schema(), attributes.get(),
         static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), nullptr, &error);
     if (error)
-        fail("cannot be searched for", error);
+        fail("не удаётся найти", error);
 
     std::optional<SecretKey> found;
     bool locked = false;
@@ -148,7 +199,8 @@ std::optional<SecretKey> SecretServiceKeyStore::load()
     }
     g_list_free_full(items, g_object_unref);
     if (!found && locked)
-        throw KeyStoreError("The password key in the desktop keyring is locked; unlock the keyring and try again");
+        throw KeyStoreError(
+            "Связка ключей рабочего стола заблокирована: ключ пароля из неё не прочитать. Разблокируйте её");
     return found;
 }
 
@@ -157,8 +209,8 @@ SecretKey SecretServiceKeyStore::load_or_create()
     if (auto key = load())
         return std::move(*key);
     if (!can_store())
-        throw KeyStoreError(
-            "The desktop keyring is locked or has no default collection, so the password key cannot be stored");
+        throw KeyStoreError("Связка ключей рабочего стола заблокирована или в ней нет связки по умолчанию, поэтому "
+                            "ключ пароля не сохранить");
 
     auto key = SecretKey::random();
     std::string text = detail::base64_encode(key.data(), SecretKey::size);
@@ -173,7 +225,7 @@ SecretKey SecretServiceKeyStore::load_or_create()
                                                       &error);
     secret_value_unref(value);
     if (!stored)
-        fail("cannot be stored", error);
+        fail("не удаётся сохранить", error);
     return key;
 }
 

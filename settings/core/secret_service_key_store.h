@@ -19,6 +19,12 @@ public:
     // without a keyring costs no waiting; false at once without a session bus.
     [[nodiscard]] static bool service_running();
 
+    // True when a Secret Service runs, or when D-Bus starts one on request
+    // (as Debian's GNOME Keyring is started on desktops whose session does not
+    // start it): the first call to it then starts it, as libsecret's own
+    // callers do. Asks the bus with a short timeout and starts nothing itself.
+    [[nodiscard]] static bool service_available();
+
     // True when a new key can be stored without a prompt: the keyring's
     // default collection exists and is unlocked.
     [[nodiscard]] bool can_store();

@@ -17,15 +17,17 @@ constexpr const char* file_name = "orvika.ini";
 std::filesystem::path choose_settings_file(const SettingsPlaces& places)
 {
     auto beside = places.executable_folder / file_name;
-    if (detail::regular_file_exists(beside) || places.can_create_file_beside(beside))
+    if (!places.installed && (detail::regular_file_exists(beside) || places.can_create_file_beside(beside)))
         return beside;
     return places.user_config_folder() / "orvika" / file_name;
 }
 
 std::filesystem::path settings_file_path()
 {
-    return choose_settings_file(
-        {detail::executable_path().parent_path(), &detail::can_create_file_beside, &detail::user_config_folder});
+    const auto executable = detail::executable_path();
+    return choose_settings_file({executable.parent_path(),
+                                 detail::lies_inside(executable, detail::system_program_folders()),
+                                 &detail::can_create_file_beside, &detail::user_config_folder});
 }
 
 SettingsFile::SettingsFile(std::filesystem::path file)

@@ -13,18 +13,23 @@ namespace orvika::settings {
 struct SettingsPlaces final
 {
     std::filesystem::path executable_folder;
+    // Whether the executable lies in a system's folder for installed programs.
+    bool installed = false;
     // Whether the running user can create a new file beside the given one.
     std::function<bool(const std::filesystem::path&)> can_create_file_beside;
     // The platform's folder for the user's program settings.
     std::function<std::filesystem::path()> user_config_folder;
 };
 
+// For an installed copy (a package, an install into a system prefix),
+// "orvika.ini" in an "orvika" folder of the user's own settings folder,
+// whoever runs it: a file beside the executable is never read or written, so
+// that the superuser's one run neither leaves a file in the system's folder
+// nor changes what every other user reads. For a portable copy elsewhere,
 // "orvika.ini" beside the executable when that file exists or the running
-// user can create files in the executable's folder, so that a portable copy
-// keeps its settings with it (and the superuser, who can write anywhere, finds
-// them where they always were). Otherwise, as for a program installed in a
-// system folder, "orvika.ini" in an "orvika" folder of the user's own settings
-// folder; that file and its folder are made by the first save.
+// user can create files in the executable's folder, so that it keeps its
+// settings with it; otherwise the user's own file as above. That file and its
+// folder are made by the first save.
 [[nodiscard]] std::filesystem::path choose_settings_file(const SettingsPlaces& places);
 
 // The same for the running executable and user, found afresh at every call so

@@ -12,7 +12,7 @@ void ensure_sodium_ready()
     // threads get here together.
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        throw std::runtime_error("The cryptography library could not be initialised");
+        throw std::runtime_error("Не удалось запустить библиотеку шифрования");
 }
 
 } // namespace orvika::settings::detail

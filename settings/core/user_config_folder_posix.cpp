@@ -48,7 +48,7 @@ fs::path user_config_folder()
         return *config;
     if (auto home = home_folder())
         return *home / ".config";
-    throw std::runtime_error("The program cannot find the user's home folder for its settings");
+    throw std::runtime_error("Программа не нашла домашнюю папку пользователя для своих настроек");
 }
 
 } // namespace orvika::settings::detail

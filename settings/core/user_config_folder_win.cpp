@@ -24,7 +24,7 @@ fs::path user_config_folder()
     const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &known);
     if (FAILED(result)) {
         ::CoTaskMemFree(known);
-        throw std::runtime_error("The program cannot find the user's application data folder for its settings");
+        throw std::runtime_error("Программа не нашла папку данных приложений пользователя для своих настроек");
     }
     fs::path folder(known);
     ::CoTaskMemFree(known);

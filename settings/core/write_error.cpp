@@ -19,7 +19,14 @@ std::string full_path_utf8(const std::filesystem::path& file)
 } // namespace detail
 
 WriteError::WriteError(const std::filesystem::path& file)
-    : std::runtime_error("Unable to write to " + detail::full_path_utf8(file))
+    : std::runtime_error("Не удаётся записать файл настроек " + detail::full_path_utf8(file))
+{
+}
+
+ReadError::ReadError(const std::filesystem::path& file)
+    : std::runtime_error("Файл настроек " + detail::full_path_utf8(file)
+                         + " не удаётся прочитать; он оставлен как есть. Проверьте, что это ваш файл и что у вас "
+                           "есть право его читать.")
 {
 }
 

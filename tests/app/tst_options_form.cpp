@@ -3,10 +3,14 @@
 #include "message_box_watcher.h"
 #include "settings_window.h"
 #include <app/program_parts.h>
+#include <app/window/elided_label.h>
+#include <secrets/secret_text.h>
+#include <settings/options_file.h>
 #include <signin/credentials.h>
 #include <watcher/notification_watcher.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,6 +57,15 @@ const QString kDesignState = u"pos=15,47 size=1253x874 max=0 login=[] passwd=[] 
 QByteArray utf16BeFile(const QString& text)
 {
     return QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom)(text);
+}
+
+// The home page with the entry link, the sign-in form, and the page after it.
+void serveSignIn(LocalTestSite& site)
+{
+    site.setPage(u"/"_s, "<a href=\"/login/\">Вход</a>");
+    site.setPage(u"/login/"_s, R"(<form action="/signin" method="post"><input id="login" name="login">
+        <input id="passwd" name="passwd" type="password"><input type="submit" name="submit"></form>)");
+    site.setPage(u"/signin"_s, "<p>ok</p>");
 }
 
 QString utf16BeRefusal(const QString& iniPath)
@@ -114,13 +127,16 @@ private slots:
             << u"pos=20,30 size=900x512 max=1 login=[] passwd=[] url=http://127.0.0.1:9/ "
                "delays=100/100,100/100,100/100 auto=0 started=0 cur=[][] watch=0/5"_s
             << QString();
+        // A value in error keeps its design state; the others load and take effect all the same.
         QTest::newRow("left applied, then top not a number")
             << QByteArray("[form1]\r\nleft=20\r\ntop=x\r\n[work]\r\nauto=1\r\n")
-            << QString(kDesignState).replace(u"pos=15,47"_s, u"pos=20,47"_s) << u"'x' is not a valid integer value."_s;
-        QTest::newRow("a delay that is no number stops the loading")
+            << u"pos=20,47 size=1253x874 max=0 login=[] passwd=[] url=http://127.0.0.1:9/ "
+               "delays=100/100,100/100,100/100 auto=1 started=1 cur=[][] watch=0/5"_s
+            << u"'x' is not a valid integer value."_s;
+        QTest::newRow("a delay that is no number keeps its own")
             << QByteArray("[login]\r\nlogin=bob\r\n[timers]\r\n1=500\r\n2=-\r\n3=700\r\n[work]\r\nauto=1\r\n")
             << u"pos=15,47 size=1253x874 max=0 login=[bob] passwd=[] url=http://127.0.0.1:9/ "
-               "delays=500/500,300/300,300/300 auto=0 started=0 cur=[bob][] watch=0/5"_s
+               "delays=500/500,300/300,700/700 auto=1 started=1 cur=[bob][] watch=0/5"_s
             << u"'-' is not a valid integer value."_s;
         // "Сайт" is pressed before the error in the watcher's section stops the loading.
         QTest::newRow("watcher minutes that are no number")
@@ -223,7 +239,8 @@ private slots:
             << 600;
         QTest::newRow("a read-only file")
             << oldFile << u"new"_s << true
-            << u"Unable to write to %1."_s.arg(QFileInfo(m_settings.iniPath()).absoluteFilePath()) << 600;
+            << u"Не удаётся записать файл настроек %1."_s.arg(QFileInfo(m_settings.iniPath()).absoluteFilePath())
+            << 600;
         QTest::newRow("a UTF-16BE file") << utf16BeFile(u"[login]\r\nlogin=old\r\n"_s) << u"alice"_s << false
                                          << utf16BeRefusal(m_settings.iniPath()) << 300;
     }
@@ -295,14 +312,71 @@ private slots:
         QVERIFY2(m_settings.readIni().startsWith(expected), m_settings.readIni().constData()); // saved again as it was
     }
 
+    // The stored password is in the program's protected form, but its key cannot be had (the
+    // keyring locked or away): the window opens with every other option, sends nothing, and
+    // says why; a save keeps the stored value; once the key is back the password is read and
+    // the sign-in goes on by itself, without a restart.
+    void aPasswordThatDoesNotOpen_holdsTheSignInUntilItOpens()
+    {
+        LocalTestSite site;
+        QVERIFY(site.start());
+        serveSignIn(site);
+        orvika::settings::Options options;
+        options.url = site.url().toString();
+        options.login = u"bob"_s;
+        orvika::secrets::keepSecret(options.password, u"hunter2"_s);
+        options.automatic = true;
+        options.delays.fill({u"300"_s, 300});
+        options.watchMinutes = 5;
+        orvika::settings::OptionsFile(m_settings.locator()).save(options);
+        const auto passwordLine = [this] {
+            const QByteArray file = m_settings.readIni();
+            const qsizetype at = file.indexOf("passwd=v1:");
+            return at < 0 ? QByteArray() : file.mid(at, file.indexOf('\n', at) - at);
+        };
+        const QByteArray stored = passwordLine();
+        QVERIFY(!stored.isEmpty());
+        const QString keyFile = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(u"orvika/password.key"_s);
+        QVERIFY(QFile::rename(keyFile, keyFile + u".away"_s));
+        const QString unread = orvika::settings::OptionsFile::kPasswordUnreadText.toString();
+
+        TaForm1* form = [&] {
+            MessageBoxWatcher atStart;
+            TaForm1* opened = openWindow(site.url().toString());
+            [&] { QCOMPARE(atStart.texts(), QStringList{unread}); }();
+            return opened;
+        }();
+        QCOMPARE(form->e_login->text(), u"bob"_s);
+        QVERIFY(form->chbx_auto->isChecked());
+        QCOMPARE(form->e_passwd->text(), QString());
+        QCOMPARE(credentials().cur_passwd, QString());
+        QCOMPARE(form->lbl_status->fullText(), unread);
+        QVERIFY(!form->Timer_vhod->isArmed());
+        // A save of the options keeps the stored value byte for byte.
+        form->e_login->setText(u"bob2"_s);
+        {
+            MessageBoxWatcher confirmed;
+            form->BitBtn1->click();
+        }
+        QCOMPARE(passwordLine(), stored);
+        QVERIFY(m_settings.readIni().contains("login=bob2\r\n"));
+        QVERIFY(site.requests().isEmpty());
+
+        QVERIFY(QFile::rename(keyFile + u".away"_s, keyFile));
+        QTRY_COMPARE_WITH_TIMEOUT(site.requestsFor(u"/signin"_s).size(), 1, 3 * orvika::testing::kPageTimeoutMs);
+        const QUrlQuery posted = site.requestsFor(u"/signin"_s).constFirst().form();
+        QCOMPARE(posted.queryItemValue(u"login"_s), u"bob2"_s);
+        QCOMPARE(posted.queryItemValue(u"passwd"_s), u"hunter2"_s);
+        QCOMPARE(form->e_passwd->text(), u"hunter2"_s);
+        QVERIFY(form->parts().mayClose()); // the password read is no change of the user's
+        m_form.reset();
+    }
+
     void savedSwitch_runsTheWholeSignInAtStartUp()
     {
         LocalTestSite site;
         QVERIFY(site.start());
-        site.setPage(u"/"_s, "<a href=\"/login/\">Вход</a>");
-        site.setPage(u"/login/"_s, R"(<form action="/signin" method="post"><input id="login" name="login">
-            <input id="passwd" name="passwd" type="password"><input type="submit" name="submit"></form>)");
-        site.setPage(u"/signin"_s, "<p>ok</p>");
+        serveSignIn(site);
         site.setPage(u"/notification/"_s, "<a href=\"/job\" target=\"_blank\">job</a>");
         m_settings.writeIni("[url]\r\nurl=" + site.url().toEncoded()
                             + "\r\n[login]\r\nlogin=bob\r\npasswd=hunter2\r\n"

@@ -37,6 +37,10 @@ const QString kPassword = u"s3cret пароль"_s;
 const QByteArray kSignInForm = R"(<form action="/signin" method="post">
     <input id="login" name="login"><input id="passwd" name="passwd" type="password">
     <input type="submit" name="submit" value="Войти"></form>)";
+// The same form as the user has typed into it.
+const QByteArray kFilledSignInForm = R"(<form action="/signin" method="post">
+    <input id="login" name="login" value="bob"><input id="passwd" name="passwd" type="password" value="pw">
+    <input type="submit" name="submit" value="Войти"></form>)";
 const QColor kMaroon(128, 0, 0);
 const QString kInputValues = u"return Array.from(document.querySelectorAll('input'), i => i.value);"_s;
 
@@ -279,6 +283,9 @@ private slots:
         m_site.clearRequests();
         m_form->activateWindow(); // after the load, which may take the activation along under Xvfb
         QVERIFY(QTest::qWaitForWindowActive(m_form));
+        QCOMPARE(m_fixture->read(u"document.getElementById('login').value = 'bob';"
+                                 "document.getElementById('passwd').value = 'pw'; return true;"_s),
+                 QVariant(true));
 
         m_form->BitBtn2->setFocus(Qt::TabFocusReason);
         QSignalSpy arming(m_form->Timer_work1, &StepTimer::armedChanged);
@@ -367,8 +374,9 @@ private slots:
         QVERIFY(!m_form->Timer_work1->isArmed());
     }
 
-    // A click from a button into the page submits the site's sign-in form, and nothing else:
-    // not a search form, not a form on another origin.
+    // A click from a button into the page submits the site's sign-in form once both its inputs
+    // hold text, and nothing else: not a search form, not a form on another origin, and not an
+    // empty sign-in form, which the user is about to type into.
     void clickingIntoThePane_submitsOnlyTheSitesSignInForm_data()
     {
         QTest::addColumn<QByteArray>("html");
@@ -376,12 +384,19 @@ private slots:
         QTest::addColumn<QString>("posted");
         const QByteArray search = R"(<form action="/search" method="post"><input name="q" value="half-typed">
             <input type="submit" name="submit" value="Найти"></form>)";
-        QTest::newRow("the sign-in form") << kSignInForm << false << u"/signin"_s;
+        QTest::newRow("the sign-in form, filled in") << kFilledSignInForm << false << u"/signin"_s;
+        QTest::newRow("the sign-in form, empty") << kSignInForm << false << QString();
+        QTest::newRow("the sign-in form with the login only")
+            << QByteArray(kFilledSignInForm).replace(R"(type="password" value="pw")", R"(type="password")") << false
+            << QString();
+        QTest::newRow("the sign-in form with the password only")
+            << QByteArray(kFilledSignInForm).replace(R"(name="login" value="bob")", R"(name="login")") << false
+            << QString();
         QTest::newRow("a search form, no password input") << search << false << QString();
-        QTest::newRow("a search form before the sign-in form") << search + kSignInForm << false << u"/signin"_s;
+        QTest::newRow("a search form before the sign-in form") << search + kFilledSignInForm << false << u"/signin"_s;
         QTest::newRow("a password input outside any form")
-            << QByteArray("<input id=passwd>") + search << false << QString();
-        QTest::newRow("the sign-in form on another port") << kSignInForm << true << QString();
+            << QByteArray("<input id=passwd value=pw>") + search << false << QString();
+        QTest::newRow("the sign-in form on another port") << kFilledSignInForm << true << QString();
     }
 
     void clickingIntoThePane_submitsOnlyTheSitesSignInForm()
@@ -401,6 +416,8 @@ private slots:
         QCOMPARE(orvika::testing::wasArmed(arming), !posted.isEmpty());
         if (!posted.isEmpty())
             QTRY_COMPARE_WITH_TIMEOUT(server.requestsFor(posted).size(), 1, orvika::testing::kPageTimeoutMs);
+        else
+            QVERIFY(server.requestsFor(u"/signin"_s).isEmpty());
         QVERIFY(server.requestsFor(u"/search"_s).isEmpty());
     }
 

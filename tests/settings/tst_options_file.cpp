@@ -2,6 +2,7 @@
 #include <secrets/secret_text.h>
 #include <settings/options_file.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringEncoder>
@@ -15,7 +16,6 @@ using namespace Qt::StringLiterals;
 using orvika::settings::Options;
 using orvika::settings::OptionsFile;
 using orvika::settings::StepDelay;
-using Written = orvika::settings::OptionsFile::Written;
 
 namespace {
 
@@ -73,7 +73,6 @@ class OptionsFileTest final : public QObject
     Q_OBJECT
 
     orvika::testing::SettingsFolder m_settings;
-    QList<Written> m_written; // what the last save told, in order
 
     OptionsFile optionsFile() const { return OptionsFile(m_settings.locator()); }
 
@@ -88,10 +87,8 @@ class OptionsFileTest final : public QObject
     // Saves, and answers the error's message; empty when the save went through.
     QString saveError(const Options& options, Options* stored = nullptr)
     {
-        m_written.clear();
         try {
-            const Options result = optionsFile().save(options,
-                                                      [this](Written value, const Options&) { m_written << value; });
+            const Options result = optionsFile().save(options);
             if (stored)
                 *stored = result;
         } catch (const std::runtime_error& error) {
@@ -136,10 +133,15 @@ private slots:
         QTest::newRow("no file") << QByteArray() << kLaidOutState << QString();
         QTest::newRow("only the switch on")
             << QByteArray("[work]\r\nauto=1\r\n") << state("delays=0,0,0;auto=1") << QString();
+        // A value in error keeps its default; every other value is read all the same.
         QTest::newRow("left not a number") << QByteArray("[form1]\r\nleft=abc\r\ntop=100\r\n[login]\r\nlogin=bob\r\n")
-                                           << kLaidOutState << notANumber("abc");
+                                           << state(QByteArray(zero) + "top=100;login=[bob]") << notANumber("abc");
         QTest::newRow("left read, then top not a number")
-            << QByteArray("[form1]\r\nleft=20\r\ntop=x\r\n[work]\r\nauto=1\r\n") << state("left=20") << notANumber("x");
+            << QByteArray("[form1]\r\nleft=20\r\ntop=x\r\n[work]\r\nauto=1\r\n")
+            << state(QByteArray(zero) + "left=20;auto=1") << notANumber("x");
+        QTest::newRow("two values in error: both said, one a line")
+            << QByteArray("[form1]\r\nleft=a\r\ntop=b\r\n[login]\r\nlogin=bob\r\n")
+            << state(QByteArray(zero) + "login=[bob]") << notANumber("a") + u'\n' + notANumber("b");
         QTest::newRow("position as read, hexadecimal") << QByteArray("[form1]\r\nleft=$10\r\ntop=$40\r\n")
                                                        << state(QByteArray(zero) + "left=16;top=64") << QString();
         // The window moves it into the screen.
@@ -152,18 +154,18 @@ private slots:
                                                             << state(QByteArray(zero) + "width=1000") << QString();
         QTest::newRow("maximized other than 1") << QByteArray("[form1]\r\nmaximized=yes\r\n[work]\r\nauto=1\r\n")
                                                 << state(QByteArray(zero) + "auto=1") << QString();
-        QTest::newRow("width not a number stops the loading")
+        QTest::newRow("width not a number keeps the window's, the rest is read")
             << QByteArray("[form1]\r\nleft=20\r\nwidth=9OO\r\nheight=600\r\n[login]\r\nlogin=bob\r\n")
-            << state("left=20") << notANumber("9OO");
+            << state(QByteArray(zero) + "left=20;height=600;login=[bob]") << notANumber("9OO");
         QTest::newRow("width read, then height not a number")
-            << QByteArray("[form1]\r\nwidth=1000\r\nheight=-\r\nmaximized=1\r\n") << state("width=1000")
-            << notANumber("-");
+            << QByteArray("[form1]\r\nwidth=1000\r\nheight=-\r\nmaximized=1\r\n")
+            << state(QByteArray(zero) + "width=1000;max=1") << notANumber("-");
         // The fields bring them into their range.
         QTest::newRow("delays out of range, an empty one skipped")
             << QByteArray("[timers]\r\n1=\r\n2=50\r\n3=200000\r\n") << state("delays=300,50,200000") << QString();
-        QTest::newRow("a delay that is no number stops the loading")
-            << QByteArray("[timers]\r\n1=500\r\n2=-\r\n3=700\r\n[work]\r\nauto=1\r\n") << state("delays=500,300,300")
-            << notANumber("-");
+        QTest::newRow("a delay that is no number keeps its default, the rest is read")
+            << QByteArray("[timers]\r\n1=500\r\n2=-\r\n3=700\r\n[work]\r\nauto=1\r\n")
+            << state("delays=500,300,700;auto=1") << notANumber("-");
         QTest::newRow("switch 01") << QByteArray("[work]\r\nauto=01\r\n") << state(zero) << QString();
         QTest::newRow("switch true") << QByteArray("[work]\r\nauto=true\r\n") << state(zero) << QString();
         QTest::newRow("switch 1 among blanks")
@@ -188,7 +190,7 @@ private slots:
             << state(QByteArray(zero) + "left=20;login=[bob];auto=1") << QString();
         QTest::newRow("vertical tabs around a key and its value")
             << QByteArray("[login]\r\n\vlogin\v=\vbob\v\r\n") << state(QByteArray(zero) + "login=[bob]") << QString();
-        QTest::newRow("a NUL ends a number") << "[form1]\r\nleft=ab\0cd\r\n"_ba << kLaidOutState << notANumber("ab");
+        QTest::newRow("a NUL ends a number") << "[form1]\r\nleft=ab\0cd\r\n"_ba << state(zero) << notANumber("ab");
         QTest::newRow("url with equals signs")
             << QByteArray("[url]\r\nurl=https://site.example/?a=1&b=2\r\n")
             << state(QByteArray(zero) + "url=https://site.example/?a=1&b=2") << QString();
@@ -204,8 +206,9 @@ private slots:
         QTest::newRow("watcher minutes that are no number")
             << QByteArray("[work]\r\nauto=1\r\n[watch]\r\non=1\r\nminutes=5m\r\n")
             << state(QByteArray(zero) + "auto=1;watch=1/5") << notANumber("5m");
-        QTest::newRow("watcher after a delay that is no number: not read")
-            << QByteArray("[timers]\r\n1=x\r\n[watch]\r\non=1\r\nminutes=9\r\n") << kLaidOutState << notANumber("x");
+        QTest::newRow("watcher after a delay that is no number: read all the same")
+            << QByteArray("[timers]\r\n1=x\r\n[watch]\r\non=1\r\nminutes=9\r\n") << state("delays=300,0,0;watch=1/9")
+            << notANumber("x");
     }
 
     void loading_givesWhatTheFileHolds()
@@ -234,14 +237,8 @@ private slots:
         options.delays[1] = {u"450"_s, 450};
         options.watch = true;
         options.watchMinutes = 12;
-        // What the file holds at the moment each value is told.
-        QList<Written> told;
-        QList<QByteArray> heldWhenTold;
 
-        const Options stored = optionsFile().save(options, [&](Written value, const Options&) {
-            told << value;
-            heldWhenTold << m_settings.readIni();
-        });
+        const Options stored = optionsFile().save(options);
 
         const QByteArray bytes = m_settings.readIni();
         const QRegularExpression layout(QStringLiteral(
@@ -255,16 +252,6 @@ private slots:
         // A new file is its owner's alone: it holds the login.
         QCOMPARE(std::filesystem::status(m_settings.iniPath().toStdString()).permissions(),
                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-
-        // Each value is told once the file holds it, and before the next is written.
-        QVERIFY(told
-                == QList<Written>({Written::Login, Written::Password, Written::FirstDelay, Written::SecondDelay,
-                                   Written::ThirdDelay}));
-        QVERIFY(heldWhenTold[0].endsWith("login=\xC8\xE2\xE0\xED\r\n"));
-        QVERIFY(heldWhenTold[1].contains("passwd=v1:") && !heldWhenTold[1].contains("[work]"));
-        QVERIFY(heldWhenTold[2].endsWith("[timers]\r\n1=300\r\n"));
-        QVERIFY(heldWhenTold[3].endsWith("1=300\r\n2=450\r\n"));
-        QVERIFY(heldWhenTold[4].endsWith("2=450\r\n3=300\r\n"));
 
         // Answered as the file holds them, the password in characters of its own.
         QCOMPARE(stored.url, u"https://site.example/?a=b"_s);
@@ -346,7 +333,6 @@ private slots:
         if (!fits) {
             QCOMPARE(error, u"Пароль слишком длинный для файла настроек. Ничего не записано."_s);
             QCOMPARE(m_settings.readIni(), before);
-            QVERIFY(m_written.isEmpty());
             return;
         }
         QCOMPARE(error, QString());
@@ -372,6 +358,63 @@ private slots:
         QVERIFY(secret.isEmpty());
     }
 
+    // A stored password in the program's protected form whose key cannot be had now (the
+    // keyring locked or away, the key file gone) is no password: it is not given out, and a
+    // save without a new password keeps it byte for byte, so that it opens again once the key
+    // is back. The other options load and save as ever.
+    void aPasswordThatDoesNotOpen_isKeptAsStoredUntilANewOneIsTyped()
+    {
+        Options options = fromWindow(laidOut());
+        options.login = u"bob"_s;
+        orvika::secrets::keepSecret(options.password, u"секрет 42"_s);
+        QCOMPARE(saveError(options), QString());
+        const auto passwordLineOf = [](const QByteArray& file) {
+            const qsizetype at = file.indexOf("passwd=");
+            return at < 0 ? QByteArray() : file.mid(at, file.indexOf('\n', at) + 1 - at);
+        };
+        const QByteArray passwordLine = passwordLineOf(m_settings.readIni());
+        QVERIFY(passwordLine.startsWith("passwd=v1:"));
+        const QString keyFile = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(u"orvika/password.key"_s);
+        const QString keyAway = keyFile + u".away"_s;
+        QVERIFY(QFile::rename(keyFile, keyAway));
+
+        const OptionsFile::Loaded result = optionsFile().load(laidOut());
+        QCOMPARE(result.error, OptionsFile::kPasswordUnreadText.toString());
+        QVERIFY(result.options.storedPasswordUnread);
+        QCOMPARE(result.options.password, QString());
+        QCOMPARE(result.options.login, u"bob"_s);
+        QCOMPARE(optionsFile().loadPassword(), std::nullopt);
+
+        // A save of other changes leaves the stored value as it was, and makes no new key.
+        Options changed = fromWindow(result.options);
+        changed.login = u"alice"_s;
+        Options stored;
+        QCOMPARE(saveError(changed, &stored), QString());
+        const QByteArray after = m_settings.readIni();
+        QVERIFY(after.contains("login=alice\r\n"));
+        QCOMPARE(passwordLineOf(after), passwordLine);
+        QVERIFY(stored.storedPasswordUnread);
+        QCOMPARE(stored.password, QString());
+        QVERIFY(!QFile::exists(keyFile));
+
+        // The key back, the same value opens: the next start, and a look while running.
+        QVERIFY(QFile::rename(keyAway, keyFile));
+        QCOMPARE(optionsFile().loadPassword(), std::optional<QString>(u"секрет 42"_s));
+        const OptionsFile::Loaded back = optionsFile().load(laidOut());
+        QCOMPARE(back.error, QString());
+        QVERIFY(!back.options.storedPasswordUnread);
+        QCOMPARE(back.options.password, u"секрет 42"_s);
+
+        // A new password typed over one that did not open replaces it.
+        QVERIFY(QFile::rename(keyFile, keyAway));
+        Options retyped = fromWindow(optionsFile().load(laidOut()).options);
+        orvika::secrets::keepSecret(retyped.password, u"новый"_s);
+        QCOMPARE(saveError(retyped), QString());
+        QVERIFY(!m_settings.readIni().contains(passwordLine));
+        QCOMPARE(loaded().password, u"новый"_s);
+        QVERIFY(QFile::remove(keyAway));
+    }
+
     void saving_protectsAPasswordThatWasStoredPlain()
     {
         m_settings.writeIni("; written by hand\r\n[login]\r\npasswd=hunter2\r\n");
@@ -392,10 +435,9 @@ private slots:
         options.delays[1] = {u"900"_s, 900};
 
         QCOMPARE(saveError(options),
-                 u"Unable to write to %1"_s.arg(QFileInfo(m_settings.iniPath()).absoluteFilePath()));
+                 u"Не удаётся записать файл настроек %1"_s.arg(QFileInfo(m_settings.iniPath()).absoluteFilePath()));
 
         QCOMPARE(m_settings.readIni(), before);
-        QVERIFY(m_written.isEmpty());
     }
 
     // The file holds one value a line in code page 1251, and a read gives a value back up to its
@@ -448,7 +490,6 @@ private slots:
         QCOMPARE(saveError(options), message);
 
         QCOMPARE(m_settings.readIni(), before);
-        QVERIFY(m_written.isEmpty());
     }
 
     void saving_trimsTheUrlAndTheLoginAtBothEnds()
@@ -507,7 +548,6 @@ private slots:
         options.login = u"alice"_s;
         QCOMPARE(saveError(options), message);
         QCOMPARE(m_settings.readIni(), before);
-        QVERIFY(m_written.isEmpty());
     }
 };
 

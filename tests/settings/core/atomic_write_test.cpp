@@ -14,6 +14,9 @@
 
 #include <csignal>
 #include <fcntl.h>
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +48,41 @@ namespace {
 
 TEST_SUITE("atomic_write")
 {
+#ifdef __linux__
+    TEST_CASE("many values written at once replace the file once")
+    {
+        const TempFolder folder;
+        const auto file = folder.path() / "orvika.ini";
+        SettingsFile(file).save_setting("form1", "1", "top");
+        // The kernel queues one event for every file renamed into the folder, so the queue
+        // counts the replacements however fast they came.
+        const int watch = ::inotify_init1(IN_NONBLOCK);
+        REQUIRE(watch >= 0);
+        REQUIRE(::inotify_add_watch(watch, folder.path().c_str(), IN_MOVED_TO | IN_CREATE) >= 0);
+        const orvika::settings::IniValue values[] = {{"form1", "top", "2"},  {"form1", "left", "3"},
+                                                     {"url", "url", "x"},    {"login", "login", "bob"},
+                                                     {"timers", "1", "300"}, {"watch", "on", "1"}};
+
+        orvika::settings::IniFile(file).write_all(values);
+
+        int renamed_into_file = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if ((event->mask & IN_MOVED_TO) && event->len > 0 && std::string(event->name) == "orvika.ini")
+                    ++renamed_into_file;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        ::close(watch);
+        CHECK(renamed_into_file == 1);
+        CHECK(file_bytes(file)
+              == "[form1]\r\ntop=2\r\nleft=3\r\n[url]\r\nurl=x\r\n[login]\r\nlogin=bob\r\n"
+                 "[timers]\r\n1=300\r\n[watch]\r\non=1\r\n");
+    }
+#endif
+
     TEST_CASE("a writer killed at any moment leaves the old or the new file, never a torn one")
     {
         const TempFolder folder;

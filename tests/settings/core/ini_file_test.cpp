@@ -318,6 +318,57 @@ TEST_SUITE("ini_file")
         CHECK(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()) == 1);
     }
 
+    TEST_CASE("many values written at once leave the bytes that one write per value leaves")
+    {
+        // A save's values, in its order, over files of each kind the program meets.
+        const orvika::settings::IniValue values[] = {
+            {"form1", "top", "30"},    {"form1", "left", "20"},        {"url", "url", "https://site.example/?a=b"},
+            {"login", "login", "bob"}, {"login", "passwd", "v1:AAAA"}, {"work", "auto", "1"},
+            {"timers", "1", "300"},    {"timers", "2", "450"},         {"watch", "on", "0"}};
+        const struct
+        {
+            const char* name;
+            std::optional<std::string> before;
+        } files[] = {
+            {"no file", std::nullopt},
+            {"a file edited by hand with LF line ends and a comment",
+             "; mine\n[login]\nlogin=old\n\n[timers]\n2=9\n[other]\nx=1"},
+            {"a UTF-16LE file", utf16le(u"; \u65e5\u672c\r\n[url]\r\nurl=old\r\n")},
+        };
+        for (const auto& f : files) {
+            SUBCASE(f.name)
+            {
+                const TempFolder folder;
+                const auto one_by_one = folder.path() / "one_by_one.ini";
+                const auto at_once = folder.path() / "at_once.ini";
+                if (f.before) {
+                    put_file_bytes(one_by_one, *f.before);
+                    put_file_bytes(at_once, *f.before);
+                }
+                for (const auto& v : values)
+                    orvika::settings::IniFile(one_by_one).write(v.section, v.key, v.value);
+
+                orvika::settings::IniFile(at_once).write_all(values);
+
+                REQUIRE(file_bytes(one_by_one));
+                CHECK(file_bytes(at_once) == file_bytes(one_by_one));
+            }
+        }
+    }
+
+    TEST_CASE("a value that cannot be written stops the whole write before the file is touched")
+    {
+        const TempFolder folder;
+        const auto file = folder.path() / "orvika.ini";
+        const std::string before = "[login]\r\nlogin=old\r\n";
+        put_file_bytes(file, before);
+        const orvika::settings::IniValue values[] = {{"login", "login", "new"}, {"url", "url", "a\nb"}};
+
+        CHECK_THROWS_AS(orvika::settings::IniFile(file).write_all(values), std::invalid_argument);
+
+        CHECK(file_bytes(file) == before);
+    }
+
     TEST_CASE("a folder where the file should be reads as no file and cannot be written")
     {
         const TempFolder folder;
@@ -329,7 +380,7 @@ TEST_SUITE("ini_file")
         settings.load_setting("form1", "top", " ", out);
         CHECK(out == "0");
         CHECK_THROWS_WITH_AS(settings.save_setting("form1", "1", "top"),
-                             ("Unable to write to " + file.string()).c_str(), WriteError);
+                             ("Не удаётся записать файл настроек " + file.string()).c_str(), WriteError);
         CHECK(fs::is_directory(file));
     }
 
@@ -350,7 +401,7 @@ TEST_SUITE("ini_file")
             const std::string key = entry.second;
             CAPTURE(key);
             CHECK_THROWS_WITH_AS(settings.save_setting(entry.first, "2", key),
-                                 ("Unable to write to " + file.string()).c_str(), WriteError);
+                                 ("Не удаётся записать файл настроек " + file.string()).c_str(), WriteError);
         }
         CHECK(file_bytes(file) == content);
         CHECK(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()) == 1);
@@ -364,7 +415,8 @@ TEST_SUITE("ini_file")
         fs::current_path(folder.path());
         fs::create_directory("orvika.ini");
         CHECK_THROWS_WITH_AS(SettingsFile("orvika.ini").save_setting("url", "x", "url"),
-                             ("Unable to write to " + (folder.path() / "orvika.ini").string()).c_str(), WriteError);
+                             ("Не удаётся записать файл настроек " + (folder.path() / "orvika.ini").string()).c_str(),
+                             WriteError);
         fs::current_path(previous);
     }
 
@@ -440,7 +492,7 @@ TEST_SUITE("ini_file")
         fs::create_symlink(real, link);
 
         CHECK_THROWS_WITH_AS(SettingsFile(link).save_setting("url", "b", "url"),
-                             ("Unable to write to " + link.string()).c_str(), WriteError);
+                             ("Не удаётся записать файл настроек " + link.string()).c_str(), WriteError);
         CHECK(file_bytes(real) == "[url]\r\nurl=a\r\n");
         CHECK(fs::is_symlink(link));
     }

@@ -53,7 +53,7 @@ TEST_SUITE("password_protection")
         }
     }
 
-    TEST_CASE("a stored value that does not open under the user's key is the password itself")
+    TEST_CASE("a stored value not in the protected form is the password itself; one in it that does not open is none")
     {
         const TempFolder folder;
         KeyFileKeyStore keys(folder.path() / "mine.key");
@@ -68,13 +68,22 @@ TEST_SUITE("password_protection")
             {"the bare prefix", "v1:"},
             {"a prefix followed by what is not Base64", "v1:!!not base64!!"},
             {"a prefix followed by Base64 too short to hold a nonce and a tag", "v1:AAAA"},
-            {"a value protected under another user's key", protected_by_other},
-            {"a protected value that was tampered with", tampered},
         };
         for (const auto& c : cases) {
             const std::string name = c.first;
             CAPTURE(name);
             CHECK(unprotect(c.second, keys) == c.second);
+        }
+        // In the protected form but not opening under any key there is now: never taken for
+        // a password, so it is neither sent to the site nor protected again.
+        const std::pair<const char*, std::string> unopened[] = {
+            {"a value protected under another user's key", protected_by_other},
+            {"a protected value that was tampered with", tampered},
+        };
+        for (const auto& c : unopened) {
+            const std::string name = c.first;
+            CAPTURE(name);
+            CHECK_FALSE(unprotect(c.second, keys).has_value());
         }
     }
 
@@ -84,7 +93,7 @@ TEST_SUITE("password_protection")
         KeyFileKeyStore producer(folder.path() / "a.key");
         const auto stored = protect("secret", producer);
         KeyFileKeyStore keys(folder.path() / "missing" / "password.key");
-        CHECK(unprotect(stored, keys) == stored);
+        CHECK_FALSE(unprotect(stored, keys).has_value());
         CHECK_FALSE(fs::exists(folder.path() / "missing"));
     }
 
@@ -136,9 +145,9 @@ TEST_SUITE("password_protection")
         std::string stored;
         settings.load_setting("login", "passwd", " ", stored);
         const auto password = unprotect(stored, keys);
-        CHECK(password == "plain pw");
+        REQUIRE(password == "plain pw");
 
-        settings.save_setting("login", protect(password, keys), "passwd");
+        settings.save_setting("login", protect(*password, keys), "passwd");
         const auto bytes = orvika::settings::test::file_bytes(file);
         REQUIRE(bytes);
         CHECK(bytes->find("plain pw") == std::string::npos);

@@ -76,7 +76,7 @@ TEST_SUITE("password_protection")
         }
     }
 
-    TEST_CASE("a stored value that does not open for this user is the password itself")
+    TEST_CASE("a stored value not in the protected form is the password itself; one in it that does not open is none")
     {
         const auto good = protect("secret");
         // The signature sits at the end of the blob: changing its last byte
@@ -94,16 +94,25 @@ TEST_SUITE("password_protection")
             {"the bare prefix", "w1:"},
             {"a prefix followed by what is not Base64", "w1:!!not base64!!"},
             {"Base64 with a line break inside", "w1:" + good.substr(3, 8) + "\r\n" + good.substr(11)},
-            {"a prefix followed by Base64 that is no blob", "w1:AAAA"},
-            {"a protected value that was tampered with", tampered},
-            {"a protected value cut in half", cut},
-            {"a value protected by another program of the user, without our entropy", protected_elsewhere("secret")},
             {"a value protected on Linux", "v1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
         };
         for (const auto& c : cases) {
             const std::string name = c.first;
             CAPTURE(name);
             CHECK(unprotect(c.second) == c.second);
+        }
+        // In the protected form but not opening: never taken for a password, so it is
+        // neither sent to the site nor protected again.
+        const std::pair<const char*, std::string> unopened[] = {
+            {"a prefix followed by Base64 that is no blob", "w1:AAAA"},
+            {"a protected value that was tampered with", tampered},
+            {"a protected value cut in half", cut},
+            {"a value protected by another program of the user, without our entropy", protected_elsewhere("secret")},
+        };
+        for (const auto& c : unopened) {
+            const std::string name = c.first;
+            CAPTURE(name);
+            CHECK_FALSE(unprotect(c.second).has_value());
         }
     }
 
@@ -141,9 +150,9 @@ TEST_SUITE("password_protection")
         std::string stored;
         settings.load_setting("login", "passwd", " ", stored);
         const auto password = unprotect(stored);
-        CHECK(password == "plain pw");
+        REQUIRE(password == "plain pw");
 
-        settings.save_setting("login", protect(password), "passwd");
+        settings.save_setting("login", protect(*password), "passwd");
         const auto bytes = orvika::settings::test::file_bytes(file);
         REQUIRE(bytes);
         CHECK(bytes->find("plain pw") == std::string::npos);

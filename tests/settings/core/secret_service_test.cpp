@@ -13,6 +13,7 @@
 #include <libsecret/secret.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -90,9 +91,9 @@ TEST_SUITE("secret_service")
         // A second protection uses the same key rather than making another.
         CHECK(orvika::settings::unprotect(orvika::settings::protect("again", default_key_store()), keyring) == "again");
         CHECK(stored_key_text() == key_text);
-        // Without the keyring's key the value does not open: it reads as itself.
+        // Without the keyring's key the value does not open, and it is no password.
         KeyFileKeyStore other(folder.path() / "other.key");
-        CHECK(orvika::settings::unprotect(stored, other) == stored);
+        CHECK_FALSE(orvika::settings::unprotect(stored, other).has_value());
     }
 
     TEST_CASE("a key made while no keyring ran is still found once one runs")
@@ -105,5 +106,48 @@ TEST_SUITE("secret_service")
         // The keyring already holds a key from the test above; the value still
         // opens, with the key file's key.
         CHECK(orvika::settings::unprotect(stored, default_key_store()) == "from the key file");
+    }
+
+    // Last: it ends the keyring that run_with_secret_service.sh started.
+    TEST_CASE("a keyring that D-Bus starts on request is started and asked, not passed over")
+    {
+        REQUIRE(wait_for_service());
+        const TempFolder folder;
+        const EnvOverride data_home("XDG_DATA_HOME", (folder.path() / "data").string());
+        const auto stored = orvika::settings::protect("in the keyring", default_key_store());
+        REQUIRE_FALSE(fs::exists(KeyFileKeyStore::default_path()));
+
+        // The daemon ends; Debian's keyring stays activatable on the session bus.
+        GError* error = nullptr;
+        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+        REQUIRE(bus);
+        GVariant* reply = g_dbus_connection_call_sync(
+            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+            g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+            5000, nullptr, &error);
+        REQUIRE(reply);
+        guint32 pid = 0;
+        g_variant_get(reply, "(u)", &pid);
+        g_variant_unref(reply);
+        g_object_unref(bus);
+        REQUIRE(::kill(static_cast<pid_t>(pid), SIGTERM) == 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (SecretServiceKeyStore::service_running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        REQUIRE_FALSE(SecretServiceKeyStore::service_running());
+        CHECK(SecretServiceKeyStore::service_available());
+
+        // Asked again, the keyring is started. It comes up locked, as at a desktop's automatic
+        // login: the value does not open, and it is never taken for the password, whether the
+        // keyring answers that it is locked or finds nothing; no key file is made in its place.
+        bool opened = true;
+        try {
+            opened = orvika::settings::unprotect(stored, default_key_store()).has_value();
+        } catch (const orvika::settings::KeyStoreError&) {
+            opened = false;
+        }
+        CHECK_FALSE(opened);
+        CHECK(SecretServiceKeyStore::service_running());
+        CHECK_FALSE(fs::exists(KeyFileKeyStore::default_path()));
     }
 }

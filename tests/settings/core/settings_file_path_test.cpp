@@ -2,6 +2,7 @@
 #include "file_bytes.h"
 #include "temp_folder.h"
 
+#include <settings/core/executable_path.h>
 #include <settings/core/file_access.h>
 #include <settings/core/settings_file.h>
 #include <settings/core/user_config_folder.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 using orvika::settings::SettingsPlaces;
 using orvika::settings::test::EnvOverride;
@@ -41,20 +43,24 @@ TEST_SUITE("settings_file_path")
         CHECK(fs::is_regular_file(path.parent_path() / test_executable));
     }
 
-    TEST_CASE("the file beside the executable is used when it exists or can be made, else the user's own")
+    TEST_CASE("a portable copy uses the file beside it when it exists or can be made, an installed copy never")
     {
         const struct
         {
             const char* name;
+            bool installed;     // in a system's folder for programs
             const char* beside; // "file", "folder" or nothing at all at the name beside the executable
             bool folder_writable;
             bool expect_beside;
         } cases[] = {
-            {"a portable copy in a writable folder, before its first save", nullptr, true, true},
-            {"a portable copy with its file", "file", true, true},
-            {"an installed copy", nullptr, false, false},
-            {"an installed copy with a file beside it, readable even if not writable", "file", false, true},
-            {"an installed copy with a folder of that name beside it", "folder", false, false},
+            {"a portable copy in a writable folder, before its first save", false, nullptr, true, true},
+            {"a portable copy with its file", false, "file", true, true},
+            {"a portable copy in a folder the user cannot write", false, nullptr, false, false},
+            {"a portable copy with a file beside it, readable even if not writable", false, "file", false, true},
+            {"a portable copy with a folder of that name beside it", false, "folder", false, false},
+            {"an installed copy", true, nullptr, false, false},
+            {"an installed copy run by the superuser, who can write its folder", true, nullptr, true, false},
+            {"an installed copy with a file the superuser left beside it", true, "file", false, false},
         };
         for (const auto& c : cases) {
             SUBCASE(c.name)
@@ -69,7 +75,7 @@ TEST_SUITE("settings_file_path")
                 if (beside == "folder")
                     fs::create_directory(program / "orvika.ini");
                 int probes = 0;
-                const SettingsPlaces places{program,
+                const SettingsPlaces places{program, c.installed,
                                             [&](const fs::path& file) {
                                                 ++probes;
                                                 CHECK(file == program / "orvika.ini");
@@ -79,10 +85,32 @@ TEST_SUITE("settings_file_path")
 
                 const auto path = orvika::settings::choose_settings_file(places);
                 CHECK(path == (c.expect_beside ? program / "orvika.ini" : config / "orvika" / "orvika.ini"));
-                // An existing file decides without touching the folder.
-                CHECK(probes == (beside == "file" ? 0 : 1));
+                // An existing file decides without touching the folder, and an installed copy
+                // never touches it.
+                CHECK(probes == (c.installed || beside == "file" ? 0 : 1));
             }
         }
+    }
+
+    TEST_CASE("an executable in a system's folder for programs is an installed copy")
+    {
+        using orvika::settings::detail::lies_inside;
+#ifdef _WIN32
+        const std::vector<fs::path> folders{L"C:\\Program Files", L"C:\\Windows"};
+        CHECK(lies_inside(L"C:\\Program Files\\orvika\\orvika.exe", folders));
+        CHECK(lies_inside(L"c:\\program files\\orvika\\orvika.exe", folders));
+        CHECK_FALSE(lies_inside(L"C:\\Program Files Portable\\orvika.exe", folders));
+        CHECK_FALSE(lies_inside(L"C:\\Users\\bob\\orvika\\orvika.exe", folders));
+#else
+        const auto folders = orvika::settings::detail::system_program_folders();
+        CHECK(lies_inside("/usr/bin/orvika", folders));
+        CHECK(lies_inside("/usr/local/lib/orvika/orvika", folders));
+        CHECK(lies_inside("/opt/orvika/orvika", folders));
+        CHECK_FALSE(lies_inside("/usrlocal/orvika", folders));
+        CHECK_FALSE(lies_inside("/home/bob/orvika/orvika", folders));
+        CHECK_FALSE(lies_inside("/root/orvika/orvika", folders));
+        CHECK_FALSE(lies_inside("/tmp/usr/orvika", folders));
+#endif
     }
 
     TEST_CASE("the probe creates a file in the folder and leaves nothing behind")

@@ -37,7 +37,7 @@ std::string utf8(const fs::path& path)
 
 std::string write_error_message(const fs::path& file)
 {
-    return "Unable to write to " + utf8(file);
+    return "Не удаётся записать файл настроек " + utf8(file);
 }
 
 std::size_t entries_in(const fs::path& folder)
