@@ -64,6 +64,7 @@ ProgramParts::ProgramParts(MainWindowHooks hooks, const QUrl& homeUrl, QWebEngin
     , m_hooks(std::move(hooks))
     , m_form(m_hooks.options)
     , m_file(std::move(settingsFile))
+    , m_rejectedSignIn([this] { return m_file.path().parent_path() / "orvika-rejected-sign-in"; })
     , m_profile(profile)
 {
     // Whether the start sends the pane to a page, which the parts made after it wait for.
@@ -92,6 +93,7 @@ void ProgramParts::buildSignIn(const QUrl& homeUrl)
     setup.credentials = &m_credentials;
     setup.siteAddressText = [this] { return m_form.siteAddressText(); };
     setup.isAutomatic = [this] { return automaticSignIn(); };
+    setup.submitHold = [this] { return m_lock ? m_lock->reason() : QString(); };
     m_chain = new signin::SignInChain(std::move(setup), this);
     m_status = new signin::SignInStatus(m_chain, m_site, this);
     if (m_hooks.showStatus)
@@ -133,6 +135,13 @@ void ProgramParts::buildWatcher(QWebEngineProfile* profile)
         announce(title, text, std::move(onClick));
     };
     m_lock = new signin::SignInLock(notify, this);
+    // A sign-in the site turned down is kept across restarts, until the lock is lifted.
+    connect(m_lock, &signin::SignInLock::rejected, this,
+            [this] { m_rejectedSignIn.remember(m_credentials.cur_login, m_credentials.cur_passwd); });
+    connect(m_lock, &signin::SignInLock::lockedChanged, this, [this](bool locked) {
+        if (!locked)
+            m_rejectedSignIn.forget();
+    });
     connect(m_chain->rejection(), &signin::SignInRejection::signInRejected, m_lock,
             [this] { m_lock->reject(m_credentials.cur_login, m_credentials.cur_passwd); });
 
@@ -261,6 +270,8 @@ void ProgramParts::loadOptions()
     for (std::size_t step = 0; step < shown.delays.size(); ++step)
         applyStepDelay(int(step), shown.delays[step].milliseconds);
     setStoredPasswordUnread(loaded.options.storedPasswordUnread);
+    if (!m_storedPasswordUnread && m_rejectedSignIn.matches(m_credentials.cur_login, m_credentials.cur_passwd))
+        m_lock->holdFromLastRun(m_credentials.cur_login, m_credentials.cur_passwd);
     // Without its password the sign-in would send an empty one and be turned down; it starts
     // once the password can be read.
     if (shown.automatic && !m_storedPasswordUnread)

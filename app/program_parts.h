@@ -5,6 +5,7 @@
 #include <browser/site_predicate.h>
 #include <settings/options.h>
 #include <settings/options_file.h>
+#include <settings/rejected_sign_in.h>
 #include <signin/credentials.h>
 
 #include <QObject>
@@ -149,6 +150,8 @@ private:
     MainWindowHooks m_hooks;
     OptionsForm m_form;
     settings::OptionsFile m_file;
+    // Beside the settings file: the credentials the site last turned down.
+    settings::RejectedSignIn m_rejectedSignIn;
     QWebEngineProfile* m_profile;
     signin::Credentials m_credentials;
     std::shared_ptr<signin::Site> m_site;

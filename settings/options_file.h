@@ -39,6 +39,9 @@ public:
     explicit OptionsFile(FileLocator locateFile = {});
     ~OptionsFile();
 
+    // Where the file is now.
+    std::filesystem::path path() const { return m_locateFile(); }
+
     // The options the file holds over `defaults`. A value the file lacks keeps the default,
     // and so does one in error (a stored number that is no number); every other value is read
     // all the same, so that a save after a failed load does not write defaults over them. A

@@ -25,23 +25,40 @@ QByteArray SignInLock::digest(const QString& login, const QString& password)
     return hash.result();
 }
 
+QString SignInLock::reason() const
+{
+    if (!m_locked)
+        return {};
+    return (m_fromLastRun ? kRejectedBeforeText : kRejectedText).toString();
+}
+
 void SignInLock::reject(const QString& login, const QString& password)
 {
     m_rejected = digest(login, password);
+    m_fromLastRun = false;
     setLocked(true);
+    emit rejected();
     if (m_notify)
         m_notify(u"orvika"_s, kRejectedText.toString(), {});
+}
+
+void SignInLock::holdFromLastRun(const QString& login, const QString& password)
+{
+    m_rejected = digest(login, password);
+    m_fromLastRun = true;
+    setLocked(true);
 }
 
 void SignInLock::lift()
 {
     m_rejected.clear();
+    m_fromLastRun = false;
     setLocked(false);
 }
 
 void SignInLock::credentialsSaved(const QString& login, const QString& password)
 {
-    if (m_locked && digest(login, password) != m_rejected)
+    if (m_locked && (m_fromLastRun || digest(login, password) != m_rejected))
         lift();
 }
 

@@ -20,14 +20,21 @@ public:
     using Notify = std::function<void(const QString& title, const QString& text, std::function<void()> onClick)>;
 
     static constexpr QStringView kRejectedText = u"Вход не удался: сайт снова показывает форму входа";
+    static constexpr QStringView kRejectedBeforeText = u"Вход не удался при прошлом запуске: проверьте логин и пароль";
 
     explicit SignInLock(Notify notify, QObject* parent = nullptr);
 
     bool isLocked() const { return m_locked; }
+    // Why the program sends the password no more by itself; empty while it may.
+    QString reason() const;
 
     // The site showed its sign-in form again after these credentials were submitted: tell
     // the user, and sign in no more by ourselves.
     void reject(const QString& login, const QString& password);
+    // The site turned these credentials down when the program last ran: held as after a
+    // rejection in this run, without a word (the status line says it where it matters), and
+    // lifted by any save.
+    void holdFromLastRun(const QString& login, const QString& password);
     // The user asked for a sign-in.
     void lift();
     // New credentials were saved: the lock holds only while they are the rejected ones.
@@ -35,6 +42,8 @@ public:
 
 signals:
     void lockedChanged(bool locked);
+    // The site turned down the credentials just sent.
+    void rejected();
 
 private:
     // Only a digest of the rejected credentials is kept, never a second copy of the password.
@@ -43,6 +52,7 @@ private:
 
     Notify m_notify;
     bool m_locked = false;
+    bool m_fromLastRun = false;
     QByteArray m_rejected;
 };
 

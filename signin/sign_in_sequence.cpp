@@ -117,6 +117,11 @@ void SignInSequence::submitTick()
 void SignInSequence::submitSignInForm()
 {
     emit stepStarted(Step::Submit);
+    if (const QString why = m_setup.submitHold ? m_setup.submitHold() : QString(); !why.isEmpty()) {
+        emit submitHeld(why);
+        emit stepFinished(Step::Submit, false);
+        return;
+    }
     // The page may have gone elsewhere since the fill, by the site's doing or the user's: then
     // the form in front is not the one the credentials went into, and nothing is clicked.
     if (!paneIsOnSite()) {

@@ -28,6 +28,9 @@ struct SignInSetup
     const Credentials* credentials = nullptr;
     std::function<QString()> siteAddressText; // the URL field's text: where the open-site step goes
     std::function<bool()> isAutomatic;        // whether each step arms the next one's timer
+    // Why the submit that its timer runs is held back (a sign-in the site turned down); empty
+    // while it may go.
+    std::function<QString()> submitHold;
 };
 
 // The chain's timers that the steps arm and disarm.
@@ -85,6 +88,8 @@ signals:
     // The submit step's timer found another page than the sign-in form it was armed for,
     // and clicked nothing.
     void submitInterrupted();
+    // The submit step's timer held the submit back, for this reason, and clicked nothing.
+    void submitHeld(const QString& why);
     // The step's own button may be pressed now: the step before it found its element.
     void stepEnabled(orvika::signin::SignInSequence::Step step);
 

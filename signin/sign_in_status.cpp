@@ -60,6 +60,7 @@ SignInStatus::SignInStatus(const SignInChain* chain, std::shared_ptr<const Site>
     });
     connect(signIn, &SignInSequence::stepFinished, this, &SignInStatus::onStepFinished);
     connect(signIn, &SignInSequence::submitInterrupted, this, [this] { setOutcome(kInterrupted.toString(), true); });
+    connect(signIn, &SignInSequence::submitHeld, this, [this](const QString& why) { setOutcome(why, true); });
 
     connect(chain->rejection(), &SignInRejection::signInAccepted, this,
             [this] { setOutcome(signedInText(m_login, QTime::currentTime()), false); });

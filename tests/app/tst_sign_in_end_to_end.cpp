@@ -12,6 +12,8 @@
 #include <watcher/notification_watcher.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -480,6 +482,44 @@ private slots:
         m_form->BitBtn2->click();
         QVERIFY(!m_form->parts().holdsAutomaticSubmit());
         orvika::app::setAnnouncementEcho({});
+    }
+
+    // The site turned the saved credentials down: the next start goes up to the submit and
+    // sends them no more, saying why, until the user asks for a sign-in.
+    void rejectedSignIn_isRememberedAcrossARestart()
+    {
+        m_fixture->settings.keepThePasswordKeyHere();
+        m_fixture->settings.writeIni("[login]\r\nlogin=bob\r\npasswd=pw\r\n[work]\r\nauto=1\r\n");
+        const auto start = [this] {
+            m_fixture->form.reset();
+            m_fixture->form = std::make_unique<TaForm1>(m_site.url(u"/refusing-home/"_s), m_fixture->profile.get(),
+                                                        m_fixture->settings.locator());
+            m_form = m_fixture->form.get();
+        };
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_form->lbl_status->fullText(), orvika::signin::SignInLock::kRejectedText.toString(),
+                                  orvika::testing::kPageTimeoutMs);
+        QCOMPARE(m_site.requestsFor(u"/refuse"_s).size(), 1);
+        const QString kept = QFileInfo(m_fixture->settings.iniPath()).dir().filePath(u"orvika-rejected-sign-in"_s);
+        QVERIFY(QFileInfo::exists(kept));
+        QFile keptFile(kept);
+        QVERIFY(keptFile.open(QIODevice::ReadOnly));
+        const QByteArray keptBytes = keptFile.readAll();
+        QVERIFY(keptBytes.startsWith("v1:")); // protected under the user's key, as the password is
+
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_form->lbl_status->fullText(),
+                                  u"Вход не удался при прошлом запуске: проверьте логин и пароль"_s,
+                                  orvika::testing::kPageTimeoutMs);
+        QCOMPARE(statusColour(), kMaroon);
+        QVERIFY(!m_form->parts().chain()->isRunning());
+        QCOMPARE(m_site.requestsFor(u"/refuse"_s).size(), 1);
+        QVERIFY(m_form->parts().holdsAutomaticSubmit());
+
+        // The user's own click asks for a sign-in: the hold and what kept it are gone.
+        m_form->BitBtn2->click();
+        QVERIFY(!m_form->parts().holdsAutomaticSubmit());
+        QVERIFY(!QFileInfo::exists(kept));
     }
 
     void clickOnAnAnnouncement_bringsTheLinkIntoThePaneOnTheBrowserTab()
