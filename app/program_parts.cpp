@@ -315,10 +315,10 @@ void ProgramParts::setStoredPasswordUnread(bool unread)
     if (!unread) {
         if (m_passwordRetry)
             m_passwordRetry->stop();
+        m_status->setHeldBack({});
         return;
     }
-    if (m_hooks.showStatus)
-        m_hooks.showStatus(settings::OptionsFile::kPasswordUnreadText.toString(), true);
+    m_status->setHeldBack(settings::OptionsFile::kPasswordUnreadText.toString());
     // The keyring may be unlocked or started at any time, and no desktop tells every program
     // so: the stored password is tried again now and then until it opens.
     if (!m_passwordRetry) {
@@ -343,8 +343,6 @@ void ProgramParts::retryStoredPassword()
     if (m_loadedOrSaved)
         secrets::keepSecret(m_loadedOrSaved->password, *password);
     secrets::wipe(*password);
-    if (m_hooks.showStatus)
-        m_hooks.showStatus(QString(), false);
     if (m_form.automaticSignIn())
         m_hooks.pressOpenSite();
 }

@@ -137,6 +137,29 @@ int main(int argc, char* argv[])
 
     const double idleOn = idleShare();
 
+    // An outage and its end: the site goes away, a check fails, the site comes back and a
+    // page of it loads in the pane; the next check's request is timed from that load.
+    progress(u"Outage: the site stops, a check fails, the site comes back"_s);
+    const quint16 port = site.port();
+    site.stop();
+    watcher.configure(true, 10min);
+    {
+        QSignalSpy finished(&watcher, &NotificationWatcher::checkFinished);
+        watcher.check()->start();
+        finished.wait(60000);
+    }
+    site.start(port);
+    site.setPage(u"/back"_s, "<p>back</p>");
+    QElapsedTimer sinceBack;
+    QSignalSpy paneLoaded(&pane, &QWebEngineView::loadFinished);
+    pane.navigate(site.url(u"/back"_s).toString());
+    paneLoaded.wait(30000);
+    sinceBack.start();
+    const qsizetype checksBefore = site.requestsFor(u"/notification/"_s).size();
+    const bool checked = QTest::qWaitFor(
+        [&site, checksBefore] { return site.requestsFor(u"/notification/"_s).size() > checksBefore; }, 120000);
+    const qint64 comeBackMs = checked ? sinceBack.elapsed() : -1;
+
     QTextStream out(stdout);
     out << "| what | figure | target |\n|---|---:|---|\n";
     out << "| PSS of the process tree, watcher off | " << QString::number(pssOff, 'f', 1) << " MiB | |\n";
@@ -149,5 +172,7 @@ int main(int argc, char* argv[])
     out << "| the same between checks, watcher on | " << QString::number(idleOn, 'f', 3)
         << " % of one core (the watcher's share: " << QString::number(idleOn - idleOff, 'f', 3)
         << " %) | under 0.2% |\n";
+    out << "| next check after the site is back (a page of it loaded in the pane), the wait doubled to 20 min | "
+        << comeBackMs << " ms | a few seconds |\n";
     return 0;
 }

@@ -142,11 +142,19 @@ void SignInStatus::setWatcherNote(const QString& text, bool failure)
     show();
 }
 
+void SignInStatus::setHeldBack(const QString& why)
+{
+    m_heldBack = why;
+    show();
+}
+
 void SignInStatus::show()
 {
     Said now = m_outcome;
     if (!m_watcherNote.text.isEmpty() && !m_outcome.failure)
         now = m_watcherNote;
+    if (!m_heldBack.isEmpty())
+        now = {m_heldBack, true};
     if (!m_unreachable.isEmpty())
         now = {m_unreachable, true};
     else if (!m_step.isEmpty())

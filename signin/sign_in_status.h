@@ -18,8 +18,8 @@ class Site;
 
 // The sign-in state in one line of text for the window, and whether it tells of a failure.
 // First comes a page of the site that did not load, then the step of a chain that runs, then
-// the pane's load progress, then a sign-in that failed, then what the watcher has to say of
-// its checks, and otherwise how the last sign-in ended.
+// the pane's load progress, then why no sign-in can run, then a sign-in that failed, then what
+// the watcher has to say of its checks, and otherwise how the last sign-in ended.
 class SignInStatus final : public QObject
 {
     Q_OBJECT
@@ -44,6 +44,9 @@ public:
 
     // What the notification watcher says of its checks; empty when it has nothing to say.
     void setWatcherNote(const QString& text, bool failure);
+    // Why no sign-in can run now (the stored password does not open), in maroon, before how
+    // the last one ended; empty once it can.
+    void setHeldBack(const QString& why);
 
     const QString& text() const { return m_shown.text; }
     bool isFailure() const { return m_shown.failure; }
@@ -73,6 +76,7 @@ private:
     QString m_login; // whose credentials the last submit sent
     Said m_outcome;  // how the last sign-in ended
     Said m_watcherNote;
+    QString m_heldBack;
     QString m_unreachable; // the site's page that failed to load last, while no load followed it
     bool m_loading = false;
     int m_progress = 0;
