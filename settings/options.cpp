@@ -14,6 +14,7 @@ Options::Options(const Options& other)
     , delays(other.delays)
     , watch(other.watch)
     , watchMinutes(other.watchMinutes)
+    , session(other.session)
 {
     secrets::keepSecret(password, other.password);
 }
@@ -28,6 +29,7 @@ Options::Options(Options&& other) noexcept
     , delays(std::move(other.delays))
     , watch(other.watch)
     , watchMinutes(other.watchMinutes)
+    , session(other.session)
 {
 }
 
@@ -43,6 +45,7 @@ Options& Options::operator=(const Options& other)
     delays = other.delays;
     watch = other.watch;
     watchMinutes = other.watchMinutes;
+    session = other.session;
     return *this;
 }
 
@@ -59,6 +62,7 @@ Options& Options::operator=(Options&& other) noexcept
     delays = std::move(other.delays);
     watch = other.watch;
     watchMinutes = other.watchMinutes;
+    session = other.session;
     return *this;
 }
 
@@ -74,7 +78,7 @@ bool Options::sameOptionsAs(const Options& other) const
             return false;
     }
     return url == other.url && login == other.login && password == other.password && automatic == other.automatic
-        && watch == other.watch && watchMinutes == other.watchMinutes;
+        && watch == other.watch && watchMinutes == other.watchMinutes && session == other.session;
 }
 
 bool optionsChangedSince(const std::optional<Options>& loadedOrSaved, const Options& now)

@@ -163,6 +163,23 @@ void OptionsFile::read(Options& options) const
         options.watch = true;
     if (const std::string minutes = loadValue("watch", "minutes", " "); !minutes.empty())
         options.watchMinutes = to_int(minutes);
+
+    // The program in the desktop session, section "session", last of all.
+    readSession(options.session);
+}
+
+void OptionsFile::readSession(SessionOptions& session) const
+{
+    session.autostart = loadValue("session", "autostart", "0") == "1";
+    session.startMinimized = loadValue("session", "minimized", "0") == "1";
+    session.closeToTray = loadValue("session", "close_to_tray", "0") == "1";
+}
+
+void OptionsFile::saveSession(const SessionOptions& session) const
+{
+    saveValue("session", session.autostart ? "1" : "0", "autostart");
+    saveValue("session", session.startMinimized ? "1" : "0", "minimized");
+    saveValue("session", session.closeToTray ? "1" : "0", "close_to_tray");
 }
 
 Options OptionsFile::save(const Options& options, const WrittenObserver& written) const
@@ -231,6 +248,7 @@ Options OptionsFile::save(const Options& options, const WrittenObserver& written
     }
     saveValue("watch", options.watch ? "1" : "0", "on");
     saveValue("watch", decimal(options.watchMinutes), "minutes");
+    saveSession(options.session);
     return stored;
 }
 

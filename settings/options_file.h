@@ -51,6 +51,8 @@ public:
 
 private:
     void read(Options& options) const;
+    void readSession(SessionOptions& session) const;
+    void saveSession(const SessionOptions& session) const;
     std::string loadValue(const char* section, const char* key, const char* defaultValue) const;
     void saveValue(const char* section, const std::string& value, const char* key) const;
 
