@@ -1,5 +1,6 @@
 #pragma once
 
+#include <app/desktop/autostart.h>
 #include <app/window/options_form.h>
 
 #include <browser/site_predicate.h>
@@ -39,6 +40,7 @@ class NotificationWatcher;
 namespace orvika::app {
 
 class DesktopNotifications;
+class LauncherCount;
 class NoticesMenu;
 class TrayIcon;
 
@@ -101,6 +103,13 @@ public:
     // The options as the window shows them now take effect: at start-up once they are
     // loaded, then after every save.
     void applyWatchOptions();
+    // Shows the window as the start asks: in the tray where there is one when the command line
+    // or the options say to start minimized (the tray icon then stands at once), minimized
+    // where there is none, else as it was laid out or saved.
+    void showWindowAtStart(bool minimizedAsked);
+    // Closing the window hides it in the tray instead, when the options say so and the
+    // desktop has a tray; then the window is gone from sight, and true is answered.
+    bool hideInTrayOnClose();
     // The window is about to close. With options changed since they were last loaded or
     // saved, the user says whether to save them first (without the "Записано" box) or to stay;
     // false keeps the window open, as does a save that fails (after its error box).
@@ -122,7 +131,7 @@ public:
     signin::SignInLock* lock() const { return m_lock; }
     signin::SignInStatus* status() const { return m_status; }
     watcher::NotificationWatcher* watcher() const { return m_watcher; }
-    TrayIcon* tray() const { return m_tray; } // null until the start has finished
+    TrayIcon* tray() const { return m_tray; } // null until the start has finished or the window hides in it
     NoticesMenu* trayNotices() const { return m_trayNotices; }
     NoticesMenu* windowNotices() const { return m_windowNotices; }
     DesktopNotifications* notifications() const { return m_notifications; }
@@ -133,6 +142,8 @@ private:
     void buildWatcher(QWebEngineProfile* profile);
     void buildNotices();
     void buildTray();
+    void applySessionOptions();
+    void standTrayIcon();
     void buildDownloads();
     void applyStepDelay(int field, int milliseconds);
     void announce(const QString& title, const QString& text, std::function<void()> onClick);
@@ -156,6 +167,10 @@ private:
     TrayIcon* m_tray = nullptr;
     NoticesMenu* m_trayNotices = nullptr;
     NoticesMenu* m_windowNotices = nullptr;
+    LauncherCount* m_launcherCount = nullptr;
+    Autostart m_autostart;
+    settings::SessionOptions m_session; // as last loaded or saved
+    bool m_hiddenInTray = false;
     bool m_optionsApplied = false;
     std::optional<settings::Options> m_loadedOrSaved; // as the fields showed it then
     bool m_confirmSaves = true;

@@ -17,13 +17,16 @@ class TrayIcon final : public QObject
 public:
     explicit TrayIcon(QObject* parent = nullptr);
 
-    // Shown only while wanted and where the desktop has a tray.
+    // Shown while wanted, in the desktop's tray once there is one.
     void setWanted(bool wanted);
+    // Whether the desktop has a tray now, which a hidden window can be brought back from.
+    static bool desktopHasTray();
     void setUnread(int count);
     // The menu stays its giver's.
     void setMenu(QMenu* menu) { m_icon.setContextMenu(menu); }
 
     bool isShown() const { return m_icon.isVisible(); }
+    QRect geometry() const { return m_icon.geometry(); } // empty until a tray holds the icon
     QString toolTip() const { return m_icon.toolTip(); }
     QIcon icon() const { return m_icon.icon(); }
     QMenu* menu() const { return m_icon.contextMenu(); }
@@ -33,7 +36,6 @@ signals:
 
 private:
     void setToolTip(const QString& text);
-    static QIcon withCount(const QIcon& base, int count);
 
     QSystemTrayIcon m_icon;
     QIcon m_base;

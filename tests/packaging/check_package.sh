@@ -10,8 +10,11 @@ trap 'rm -rf "$out"' EXIT
 package=$(ls "$out"/orvika_*.deb)
 files=$(dpkg-deb -c "$package" | awk '{print $NF}')
 status=0
-for expected in ./usr/bin/orvika ./usr/share/applications/orvika.desktop \
-                ./usr/share/icons/hicolor/32x32/apps/orvika.png ./usr/share/icons/hicolor/256x256/apps/orvika.png \
+icons=(./usr/share/icons/hicolor/scalable/apps/orvika.svg)
+for size in 16 22 24 32 48 64 128 256; do
+    icons+=("./usr/share/icons/hicolor/${size}x${size}/apps/orvika.png")
+done
+for expected in ./usr/bin/orvika ./usr/share/applications/org.orvika.Orvika.desktop "${icons[@]}" \
                 ./usr/share/orvika/qtwebengine_dictionaries/ru-RU.bdic ./usr/share/orvika/qtwebengine_dictionaries/en-US.bdic; do
     grep -qx "$expected" <<<"$files" || { echo "missing from the package: $expected"; status=1; }
 done
