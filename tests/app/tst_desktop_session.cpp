@@ -16,13 +16,11 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWebEngineProfile>
 
-#include <chrono>
 #include <memory>
 
 using namespace Qt::StringLiterals;
