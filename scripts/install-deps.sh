@@ -23,11 +23,12 @@ run_packages=(
 # provider) and a real keyring; clang's libFuzzer for the settings file fuzzer; mingw-w64 and
 # Wine for the Windows step, with locales for its Russian code page; file for the Debian
 # package's dependencies; clang-format for the format check; a tray that starts after the
-# program (trayer) and the desktop's validator of the autostart entry (desktop-file-utils).
+# program (trayer); Debian's judges of a package: lintian, appstreamcli (appstream) and
+# desktop-file-validate (desktop-file-utils), which also checks the autostart entry.
 test_packages=(
     doctest-dev
     dbus dbus-x11 gnome-keyring
-    trayer desktop-file-utils
+    trayer desktop-file-utils lintian appstream
     clang libclang-rt-14-dev clang-format
     mingw-w64 wine wine64 locales
     file
