@@ -2,10 +2,11 @@
 # all of its hardening: stack protector, fortified libc calls, read-only relocations bound at
 # start (bind-now). Optimisation and debug information stay the build type's, and the file
 # prefix map, which names this machine's folders, is left out. Only for optimised Linux
-# builds: fortification needs the optimiser, and the sanitizer build is a debug build.
+# builds: fortification needs the optimiser; the sanitizer build is a debug build, and the
+# fuzzer build, which brings its own instrumentation, goes without them too.
 option(ORVIKA_DEBIAN_BUILD_FLAGS "Build with Debian's hardening flags from dpkg-buildflags" ON)
 find_program(ORVIKA_DPKG_BUILDFLAGS dpkg-buildflags)
-if(ORVIKA_DEBIAN_BUILD_FLAGS AND ORVIKA_DPKG_BUILDFLAGS AND UNIX AND NOT CMAKE_CROSSCOMPILING
+if(ORVIKA_DEBIAN_BUILD_FLAGS AND ORVIKA_DPKG_BUILDFLAGS AND UNIX AND NOT CMAKE_CROSSCOMPILING AND NOT ORVIKA_FUZZ
    AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
     foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
         execute_process(
