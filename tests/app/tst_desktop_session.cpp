@@ -1,7 +1,9 @@
 #include "gui_test_main.h"
 #include "local_test_site.h"
+#include "message_box_watcher.h"
 #include "pane_waits.h"
 #include "settings_folder.h"
+#include <app/desktop/autostart.h>
 #include <app/desktop/desktop_entry.h>
 #include <app/desktop/tray_icon.h>
 #include <app/program_parts.h>
@@ -9,9 +11,11 @@
 #include <watcher/notification_watcher.h>
 #include <watcher/received_notifications.h>
 
+#include <QCheckBox>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -24,6 +28,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using orvika::app::Autostart;
 using orvika::app::TrayIcon;
 using orvika::testing::LocalTestSite;
 using orvika::testing::SettingsFolder;
@@ -238,6 +243,30 @@ private slots:
         // "Выход" ends it all the same, with nothing to ask once the change is undone.
         form.e_login->setText(QString());
         QVERIFY(form.exitProgram());
+    }
+
+    // Last: the save protects the password under a key of its own, which keepThePasswordKeyHere
+    // keeps in the test's folder by taking the desktop's keyring, and its session bus, away.
+    void savingTheOption_makesAndRemovesTheAutostartEntry()
+    {
+        TaForm1& form = open({});
+        m_settings->keepThePasswordKeyHere();
+        const QString entry = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+            + u"/autostart/%1.desktop"_s.arg(orvika::app::desktopEntryId());
+        QFile::remove(entry);
+        orvika::testing::MessageBoxWatcher boxes;
+
+        form.chbx_autostart->setChecked(true);
+        form.BitBtn1Click();
+        QVERIFY(m_settings->readIni().endsWith("[session]\r\nautostart=1\r\nminimized=0\r\nclose_to_tray=0\r\n"));
+        QFile made(entry);
+        QVERIFY(made.open(QIODevice::ReadOnly));
+        QCOMPARE(made.readAll(), Autostart::entryText(QCoreApplication::applicationFilePath()).toUtf8());
+
+        form.chbx_autostart->setChecked(false);
+        form.BitBtn1Click();
+        QVERIFY(!QFile::exists(entry));
+        QCOMPARE(boxes.texts(), (QStringList{u"Записано"_s, u"Записано"_s}));
     }
 };
 
