@@ -1,7 +1,9 @@
+#include "command_line.h"
 #include "core_dumps.h"
 #include "program_parts.h"
 #include "site_isolation.h"
 #include "ta_form1.h"
+#include <app/desktop/desktop_entry.h>
 #include <app/desktop/single_instance.h>
 #include <app/window/error_box.h>
 #include <browser/browser_engine.h>
@@ -11,24 +13,70 @@
 #include <watcher/notification_watcher.h>
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QTextStream>
 #include <QWebEngineProfile>
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Help and version need no display: they are answered before the application object, which
+// would want one, from the arguments as they came. Qt's own options are still among them then,
+// so only the second look, at what Qt leaves, judges the rest.
+std::optional<int> answerWithoutWindow(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const orvika::app::CommandLine line = orvika::app::readCommandLine(arguments);
+    if (!line.help && !line.version)
+        return std::nullopt;
+    QTextStream(stdout) << (line.help ? orvika::app::helpText() : orvika::app::versionText());
+    return 0;
+}
+
+// Every size of the icon theme that the program carries.
+QIcon programIcon()
+{
+    QIcon icon;
+    QDirIterator images(u":/orvika"_s, {u"orvika.png"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (images.hasNext())
+        icon.addFile(images.next());
+    return icon;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> status = answerWithoutWindow(argc, argv))
+        return *status;
+    // The engine tells every start what it found of the graphics stack; that belongs in a
+    // session log only when someone asks for it (QT_LOGGING_RULES and QT_LOGGING_CONF
+    // override this).
+    QLoggingCategory::setFilterRules(u"qt.webenginecontext.info=false"_s);
     // Before anything secret exists and before the engine starts its helper processes.
     orvika::app::keepSecretsOutOfCoreDumps();
     orvika::app::isolateSitesInTheirOwnProcesses();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"orvika"_s);
-    QApplication::setWindowIcon(QIcon(u":/orvika/orvika.png"_s));
+    const orvika::app::CommandLine commandLine = orvika::app::readCommandLine(QApplication::arguments().mid(1));
+    if (!commandLine.unknown.isEmpty()) {
+        QTextStream(stderr) << orvika::app::unknownArgumentText(commandLine.unknown);
+        return 2;
+    }
+    QApplication::setWindowIcon(programIcon());
+    // The desktop matches the window, the launcher's count and the autostart entry to the
+    // program's desktop entry by this id.
+    QGuiApplication::setDesktopFileName(orvika::app::desktopEntryId());
     // Before the first box, so that even its button speaks Russian.
     orvika::browser::useRussianLanguage();
 
@@ -88,7 +136,7 @@ int main(int argc, char* argv[])
         }
     });
 #endif
-    form.show();
+    form.parts().showWindowAtStart(commandLine.minimized);
     instance.answerRequests();
     return QApplication::exec();
 }

@@ -1,6 +1,8 @@
 #include "program_parts.h"
 
+#include <app/desktop/desktop_entry.h>
 #include <app/desktop/desktop_notifications.h>
+#include <app/desktop/launcher_count.h>
 #include <app/desktop/notice_text.h>
 #include <app/desktop/notices_menu.h>
 #include <app/desktop/tray_icon.h>
@@ -66,6 +68,7 @@ ProgramParts::ProgramParts(MainWindowHooks hooks, const QUrl& homeUrl, QWebEngin
     , m_file(std::move(settingsFile))
     , m_rejectedSignIn([this] { return m_file.path().parent_path() / "orvika-rejected-sign-in"; })
     , m_profile(profile)
+    , m_autostart(QCoreApplication::applicationFilePath(), desktopEntryId())
 {
     // Whether the start sends the pane to a page, which the parts made after it wait for.
     connect(
@@ -178,10 +181,13 @@ void ProgramParts::buildNotices()
     m_windowNotices = new NoticesMenu(m_watcher, NoticesMenu::Place::Window, {}, this);
     if (m_hooks.setNoticesMenu)
         m_hooks.setNoticesMenu(m_windowNotices->menu());
+    // Where the desktop has no tray, the launcher or dock shows the count.
+    m_launcherCount = new LauncherCount(desktopEntryId(), this);
     const auto showUnread = [this] {
         const int unread = m_watcher->received()->unreadCount();
         if (m_tray)
             m_tray->setUnread(unread);
+        m_launcherCount->setCount(unread);
         if (m_hooks.setNoticesCaption)
             m_hooks.setNoticesCaption(noticesButtonCaption(unread));
     };
@@ -191,8 +197,14 @@ void ProgramParts::buildNotices()
 
 void ProgramParts::buildTray()
 {
+    if (m_tray)
+        return;
     m_tray = new TrayIcon(this);
-    connect(m_tray, &TrayIcon::clicked, this, [this] { m_hooks.bringForward(true); });
+    connect(m_tray, &TrayIcon::clicked, this, [this] {
+        m_hiddenInTray = false;
+        standTrayIcon();
+        m_hooks.bringForward(true);
+    });
     m_trayNotices = new NoticesMenu(
         m_watcher, NoticesMenu::Place::Tray,
         [this] {
@@ -203,9 +215,43 @@ void ProgramParts::buildTray()
     m_tray->setMenu(m_trayNotices->menu());
     m_tray->setUnread(m_watcher->received()->unreadCount());
     m_tray->setNote(m_watcher->note());
-    // The icon stands in the tray while the watcher is on.
-    connect(m_watcher, &watcher::NotificationWatcher::switchedOn, m_tray, &TrayIcon::setWanted);
-    m_tray->setWanted(m_watcher->isOn());
+    // The icon stands in the tray while the watcher is on, while closing goes to the tray,
+    // and while the window is hidden in it, which is the only way back to it then.
+    connect(m_watcher, &watcher::NotificationWatcher::switchedOn, this, &ProgramParts::standTrayIcon);
+    standTrayIcon();
+}
+
+void ProgramParts::standTrayIcon()
+{
+    if (m_tray)
+        m_tray->setWanted(m_watcher->isOn() || m_session.closeToTray || m_hiddenInTray);
+}
+
+void ProgramParts::showWindowAtStart(bool minimizedAsked)
+{
+    if (!minimizedAsked && !m_session.startMinimized) {
+        m_hooks.window->show();
+        return;
+    }
+    if (!TrayIcon::desktopHasTray()) {
+        m_hooks.window->showMinimized();
+        return;
+    }
+    // No window shows, so nothing waits for the first page: the icon is the way to it.
+    m_hiddenInTray = true;
+    buildTray();
+    standTrayIcon();
+}
+
+bool ProgramParts::hideInTrayOnClose()
+{
+    if (!m_session.closeToTray || !TrayIcon::desktopHasTray())
+        return false;
+    m_hiddenInTray = true;
+    buildTray();
+    standTrayIcon();
+    m_hooks.window->hide();
+    return true;
 }
 
 void ProgramParts::finishStartup()
@@ -298,6 +344,7 @@ void ProgramParts::saveOptions()
     m_site->setSiteAddress(stored.url);
     m_loadedOrSaved = shown;
     applyWatchOptions();
+    m_autostart.setOn(shown.session.autostart);
     // The save that closing the window asks for confirms nothing: the window goes.
     if (m_confirmSaves)
         m_hooks.confirmSaved();
@@ -364,6 +411,14 @@ void ProgramParts::applyWatchOptions()
     if (m_optionsApplied)
         m_lock->credentialsSaved(m_credentials.cur_login, m_credentials.cur_passwd);
     m_optionsApplied = true;
+    applySessionOptions();
+}
+
+void ProgramParts::applySessionOptions()
+{
+    // As loaded or saved, like the watcher's: a box ticked and not saved changes nothing yet.
+    m_session = m_form.read().session;
+    standTrayIcon();
 }
 
 bool ProgramParts::mayClose()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <app/desktop/autostart.h>
 #include <app/window/options_form.h>
 
 #include <browser/site_predicate.h>
@@ -41,6 +42,7 @@ class NotificationWatcher;
 namespace orvika::app {
 
 class DesktopNotifications;
+class LauncherCount;
 class NoticesMenu;
 class TrayIcon;
 
@@ -103,6 +105,13 @@ public:
     // The options as the window shows them now take effect: at start-up once they are
     // loaded, then after every save.
     void applyWatchOptions();
+    // Shows the window as the start asks: in the tray where there is one when the command line
+    // or the options say to start minimized (the tray icon then stands at once), minimized
+    // where there is none, else as it was laid out or saved.
+    void showWindowAtStart(bool minimizedAsked);
+    // Closing the window hides it in the tray instead, when the options say so and the
+    // desktop has a tray; then the window is gone from sight, and true is answered.
+    bool hideInTrayOnClose();
     // The window is about to close. With options changed since they were last loaded or
     // saved, the user says whether to save them first (without the "Записано" box) or to stay;
     // false keeps the window open, as does a save that fails (after its error box).
@@ -124,7 +133,7 @@ public:
     signin::SignInLock* lock() const { return m_lock; }
     signin::SignInStatus* status() const { return m_status; }
     watcher::NotificationWatcher* watcher() const { return m_watcher; }
-    TrayIcon* tray() const { return m_tray; } // null until the start has finished
+    TrayIcon* tray() const { return m_tray; } // null until the start has finished or the window hides in it
     NoticesMenu* trayNotices() const { return m_trayNotices; }
     NoticesMenu* windowNotices() const { return m_windowNotices; }
     DesktopNotifications* notifications() const { return m_notifications; }
@@ -135,6 +144,8 @@ private:
     void buildWatcher(QWebEngineProfile* profile);
     void buildNotices();
     void buildTray();
+    void applySessionOptions();
+    void standTrayIcon();
     void buildDownloads();
     void applyStepDelay(int field, int milliseconds);
     // Whether the sign-in goes on by itself: ticked, and with a password that could be read.
@@ -165,6 +176,10 @@ private:
     TrayIcon* m_tray = nullptr;
     NoticesMenu* m_trayNotices = nullptr;
     NoticesMenu* m_windowNotices = nullptr;
+    LauncherCount* m_launcherCount = nullptr;
+    Autostart m_autostart;
+    settings::SessionOptions m_session; // as last loaded or saved
+    bool m_hiddenInTray = false;
     bool m_optionsApplied = false;
     // The file's password is in the protected form but did not open; it is tried again by
     // m_passwordRetry until it does, and a save without a new password keeps it.

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -103,6 +104,7 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLo
     buildOptionsTab();
     buildWatchOptions();
     buildSitePermissionsButton();
+    buildSessionOptions();
     m_placement = new orvika::app::WindowPlacement(this);
     buildParts(profile, std::move(settingsFile));
     setFocusOrder();
@@ -173,6 +175,11 @@ void TaForm1::buildBrowserTab(QWebEngineProfile* profile)
 void TaForm1::buildHeaderExtras()
 {
     btn_notices = button(grp1, u"btn_notices"_s, u"Уведомления"_s, orvika::app::kNoticesButtonGeometry);
+    // F10, the key that opens a window's menu, drops the button's menu down from anywhere on
+    // the tab, the page included.
+    auto* noticesKey = new QShortcut(QKeySequence(Qt::Key_F10), TabSheet1, btn_notices, &QPushButton::showMenu,
+                                     Qt::WidgetWithChildrenShortcut);
+    noticesKey->setObjectName(u"noticesKey"_s);
     lbl_status = placed(new orvika::app::ElidedLabel(grp1), u"lbl_status"_s, orvika::app::kStatusLineGeometry);
     e_address = placed(new orvika::browser::AddressField(grp1), u"e_address"_s, orvika::app::kAddressLineGeometry);
     // The lines take the header's width, whatever the window's: the header tells when it changes.
@@ -241,6 +248,18 @@ void TaForm1::buildSitePermissionsButton()
     connect(btn_site_permissions, &QPushButton::clicked, this, [this] { run(&TaForm1::btn_site_permissionsClick); });
 }
 
+void TaForm1::buildSessionOptions()
+{
+    // Under the site permissions button, in the tab's free space, as wide as the group above.
+    grp_session = placed(new QGroupBox(u"Сеанс"_s, TabSheet2), u"grp_session"_s, {528, 132, 249, 97});
+    chbx_autostart = placed(new QCheckBox(u"запускать при входе в систему"_s, grp_session), u"chbx_autostart"_s,
+                            {16, 24, 225, 17});
+    chbx_minimized = placed(new QCheckBox(u"запускать свёрнутым"_s, grp_session), u"chbx_minimized"_s,
+                            {16, 48, 225, 17});
+    chbx_tray_close = placed(new QCheckBox(u"закрывать в трей"_s, grp_session), u"chbx_tray_close"_s,
+                             {16, 72, 225, 17});
+}
+
 void TaForm1::showStatusLine(const QString& text, bool failure)
 {
     // A failure in maroon, like the window's other marked texts; anything else in the
@@ -281,6 +300,9 @@ void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator setting
     options.delays = {Spinedit1, SpinEdit2, SpinEdit3};
     options.watch = chbx_watch;
     options.watchMinutes = SpinEdit_watch;
+    options.autostart = chbx_autostart;
+    options.startMinimized = chbx_minimized;
+    options.closeToTray = chbx_tray_close;
     hooks.pressOpenSite = [this] {
         BitBtn2Click();
         // The sign-in the program starts by itself shows itself: the pane's tab comes forward.
@@ -325,6 +347,7 @@ void TaForm1::bringForward(bool browserTab)
 
 bool TaForm1::exitProgram()
 {
+    const QScopedValueRollback exiting(m_exiting, true);
     if (!close())
         return false;
     QCoreApplication::quit();
@@ -343,7 +366,7 @@ void TaForm1::setFocusOrder()
     };
     chain({BitBtn2, BitBtn4, BitBtn3, BitBtn5, btn_patch, wb});
     chain({e_login, e_passwd, BitBtn1, e_url, Spinedit1, SpinEdit2, SpinEdit3, chbx_auto, chbx_watch, SpinEdit_watch,
-           btn_site_permissions});
+           btn_site_permissions, chbx_autostart, chbx_minimized, chbx_tray_close});
 }
 
 void TaForm1::applyOuterSize()
@@ -396,6 +419,11 @@ void TaForm1::closeEvent(QCloseEvent* event)
 {
     // A second close while the question is open (the tray's "Выход", say) waits for its answer.
     if (m_closing) {
+        event->ignore();
+        return;
+    }
+    // With a tray to come back from, the window may only go there: nothing closes, nothing is asked.
+    if (!m_exiting && m_parts->hideInTrayOnClose()) {
         event->ignore();
         return;
     }

@@ -102,6 +102,10 @@ public:
     QLabel* Label_watch = nullptr;
     QSpinBox* SpinEdit_watch = nullptr;
     QPushButton* btn_site_permissions = nullptr;
+    QGroupBox* grp_session = nullptr;
+    QCheckBox* chbx_autostart = nullptr;
+    QCheckBox* chbx_minimized = nullptr;
+    QCheckBox* chbx_tray_close = nullptr;
 
     // The sign-in chain's step timers, which the chain owns.
     orvika::signin::StepTimer* Timer_vhod = nullptr;
@@ -146,6 +150,7 @@ private:
     void buildOptionsTab();
     void buildWatchOptions();
     void buildSitePermissionsButton();
+    void buildSessionOptions();
     void buildParts(QWebEngineProfile* profile, SettingsFileLocator settingsFile);
     void setFocusOrder();
     void applyOuterSize();
@@ -158,6 +163,7 @@ private:
     orvika::app::WindowPlacement* m_placement = nullptr;
     bool m_outerSizeSettled = false;
     bool m_closing = false;     // the close question is open
+    bool m_exiting = false;     // "Выход": closing ends the program, whatever the options say
     QMargins m_resizedForFrame; // the frame the pane was last sized for
     orvika::app::minimize_rule::WindowsTakenDown m_takenDown;
 };

@@ -22,8 +22,23 @@ def hex_colour(text):
     return tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))
 
 
+class svg_shape:
+    """A shape's signed distance, and the same shape as an SVG element for the scalable icon."""
+
+    def __init__(self, sdf, svg):
+        self.sdf, self.svg = sdf, svg
+
+    def __call__(self, x, y):
+        return self.sdf(x, y)
+
+
 # Signed distances: negative inside the shape, positive outside.
 def rounded_rect(x0, y0, x1, y1, r):
+    svg = '<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="{fill}"/>' % (x0, y0, x1 - x0, y1 - y0, r)
+    return svg_shape(rounded_rect_sdf(x0, y0, x1, y1, r), svg)
+
+
+def rounded_rect_sdf(x0, y0, x1, y1, r):
     cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
     hx, hy = (x1 - x0) / 2 - r, (y1 - y0) / 2 - r
 
@@ -35,11 +50,18 @@ def rounded_rect(x0, y0, x1, y1, r):
 
 
 def circle(cx, cy, r):
-    return lambda x, y: math.hypot(x - cx, y - cy) - r
+    return svg_shape(lambda x, y: math.hypot(x - cx, y - cy) - r,
+                     '<circle cx="%g" cy="%g" r="%g" fill="{fill}"/>' % (cx, cy, r))
 
 
 def stroke(points, width):
     """A polyline with round caps and joins."""
+    svg = ('<polyline points="%s" fill="none" stroke="{fill}" stroke-width="%g" stroke-linecap="round" '
+           'stroke-linejoin="round"/>' % (" ".join("%g,%g" % point for point in points), width))
+    return svg_shape(stroke_sdf(points, width), svg)
+
+
+def stroke_sdf(points, width):
     segments = list(zip(points, points[1:]))
 
     def sdf(x, y):
@@ -137,16 +159,34 @@ def ico(images):
     return header + entries + data
 
 
+def svg():
+    elements = "\n".join("  " + shape.svg.format(fill="#%02x%02x%02x" % fill) for shape, fill in LAYERS)
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">\n'
+            + elements + "\n</svg>\n")
+
+
+# The sizes of the desktop's icon theme (hicolor) from 16 to 256, with the samples per pixel
+# side that keep a render quick.
+THEME_SIZES = ((16, 8), (22, 8), (24, 8), (32, 8), (48, 6), (64, 5), (128, 4), (256, 3))
+
+
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     images = {}
-    for name, size, samples in (("orvika.png", 32, 8), ("orvika-256.png", 256, 3)):
+    for size, samples in THEME_SIZES:
         images[size] = png(render(size, samples), size)
-        with open(os.path.join(out_dir, name), "wb") as f:
+        folder = os.path.join(out_dir, "icons", "hicolor", "%dx%d" % (size, size), "apps")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "orvika.png"), "wb") as f:
             f.write(images[size])
+    folder = os.path.join(out_dir, "icons", "hicolor", "scalable", "apps")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "orvika.svg"), "w", encoding="utf-8") as f:
+        f.write(svg())
     # The executable's own icon on Windows.
     with open(os.path.join(out_dir, "orvika.ico"), "wb") as f:
-        f.write(ico(sorted(images.items())))
+        f.write(ico(sorted((size, images[size]) for size in (16, 24, 32, 48, 64, 256))))
 
 
 if __name__ == "__main__":

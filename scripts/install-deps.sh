@@ -22,10 +22,13 @@ run_packages=(
 # The tests alone: doctest for the settings core; a session bus (dbus-x11 is its lightest
 # provider) and a real keyring; clang's libFuzzer for the settings file fuzzer; mingw-w64 and
 # Wine for the Windows step, with locales for its Russian code page; file for the Debian
-# package's dependencies; clang-format for the format check.
+# package's dependencies; clang-format for the format check; a tray that starts after the
+# program (trayer); Debian's judges of a package: lintian, appstreamcli (appstream) and
+# desktop-file-validate (desktop-file-utils), which also checks the autostart entry.
 test_packages=(
     doctest-dev
     dbus dbus-x11 gnome-keyring
+    trayer desktop-file-utils lintian appstream
     clang libclang-rt-14-dev clang-format
     mingw-w64 wine wine64 locales
     file

@@ -42,6 +42,8 @@ trap 'exit 130' INT TERM
 
 sample_site_start "$build" "$log" --later /notification/=notification/later.html || exit 1
 echo "Sample site: $(head -n 1 "$log")"
+# What the command line offers (orvika --help) starts with the version.
+echo "Program: $("$sample/orvika" --version)"
 
 if [[ -z "${ORVIKA_HEADLESS:-}" ]]; then
     echo "The program signs in by itself; close its window to stop."

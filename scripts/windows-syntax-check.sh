@@ -5,8 +5,9 @@
 # code (the minimize rule's system command, the tray notifications, the tests' Windows
 # branches) is parsed and type-checked here, though no Qt for Windows is installed. Warnings
 # in our code are errors; Qt's headers come in as system headers, whose warnings do not count.
-# Left out: the Linux backends (*_posix.cpp, *_libnotify.cpp) and what only Linux builds (the
-# desktop-notification and download tests and their D-Bus recorder); the settings core and its
+# Left out: the Linux backends (*_posix.cpp, *_libnotify.cpp, *_xdg.cpp, *_dbus.cpp) and what
+# only Linux builds (the desktop-notification, download, autostart and desktop-session tests
+# and their D-Bus recorder); the settings core and its
 # doctest tests, which scripts/test-windows.sh builds for Windows for real and runs; and the
 # local test site, a helper the tests serve pages from.
 set -euo pipefail
@@ -25,10 +26,11 @@ done < <(grep -l doctest --include=CMakeLists.txt -r tests)
 sources=()
 while IFS= read -r -d '' source; do
     case $source in
-        *_posix.cpp | *_libnotify.cpp) continue ;;
+        *_posix.cpp | *_libnotify.cpp | *_xdg.cpp | *_dbus.cpp) continue ;;
         settings/core/* | secrets/secret_wipe*.cpp) continue ;;
         tests/site/*) continue ;;
         tests/support/recorder/* | tests/app/tst_site_notifications.cpp | tests/app/tst_downloads.cpp) continue ;;
+        tests/app/tst_autostart.cpp | tests/app/tst_desktop_session.cpp) continue ;;
     esac
     for folder in "${core_test_folders[@]}"; do
         [[ $(dirname "$source") == "$folder" ]] && continue 2
@@ -56,7 +58,8 @@ flags+=(-isystem "$qt" -DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -DQT_NETWORK_
 flags+=(-DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -DQT_NO_NARROWING_CONVERSIONS_IN_CONNECT
         -DQT_NO_URL_CAST_FROM_STRING -DQT_USE_QSTRINGBUILDER)
 flags+=("-DORVIKA_HOME_URL=\"$home_url\"" "-DORVIKA_SITE_FIXTURES=\"$root/tests/site/fixtures\""
-        "-DORVIKA_TEST_DATA=\"$root/tests/browser/data\"" "-DORVIKA_SAMPLE_PROGRAM=\"orvika.exe\"")
+        "-DORVIKA_TEST_DATA=\"$root/tests/browser/data\"" "-DORVIKA_SAMPLE_PROGRAM=\"orvika.exe\""
+        "-DORVIKA_VERSION=\"0.0.0\"")
 flags+=(-I. -Itests/site -Itests/support -I"$stubs")
 
 echo "== Windows compile-only pass: ${#sources[@]} files with $(basename "$cxx")"

@@ -15,6 +15,7 @@ Options::Options(const Options& other)
     , delays(other.delays)
     , watch(other.watch)
     , watchMinutes(other.watchMinutes)
+    , session(other.session)
 {
     secrets::keepSecret(password, other.password);
 }
@@ -30,6 +31,7 @@ Options::Options(Options&& other) noexcept
     , delays(std::move(other.delays))
     , watch(other.watch)
     , watchMinutes(other.watchMinutes)
+    , session(other.session)
 {
 }
 
@@ -46,6 +48,7 @@ Options& Options::operator=(const Options& other)
     delays = other.delays;
     watch = other.watch;
     watchMinutes = other.watchMinutes;
+    session = other.session;
     return *this;
 }
 
@@ -63,6 +66,7 @@ Options& Options::operator=(Options&& other) noexcept
     delays = std::move(other.delays);
     watch = other.watch;
     watchMinutes = other.watchMinutes;
+    session = other.session;
     return *this;
 }
 
@@ -78,7 +82,7 @@ bool Options::sameOptionsAs(const Options& other) const
             return false;
     }
     return url == other.url && login == other.login && password == other.password && automatic == other.automatic
-        && watch == other.watch && watchMinutes == other.watchMinutes;
+        && watch == other.watch && watchMinutes == other.watchMinutes && session == other.session;
 }
 
 bool optionsChangedSince(const std::optional<Options>& loadedOrSaved, const Options& now)

@@ -26,6 +26,17 @@ struct StepDelay
     int milliseconds = 0;
 };
 
+// How the program lives in the desktop session: whether it starts with it, starts in the
+// tray (or minimized where there is none), and goes to the tray when its window is closed.
+struct SessionOptions
+{
+    bool autostart = false;
+    bool startMinimized = false;
+    bool closeToTray = false;
+
+    bool operator==(const SessionOptions&) const = default;
+};
+
 // The options the settings file keeps, as one value: what the user sets on the options tab
 // and the window's place. The password is kept in characters of its own in every copy, so
 // that wiping reaches them, and it is wiped when the value goes.
@@ -56,6 +67,7 @@ public:
     std::array<StepDelay, 3> delays;
     bool watch = false;
     int watchMinutes = 0;
+    SessionOptions session;
 };
 
 // Whether the options shown now differ from those last loaded or saved; with none loaded or

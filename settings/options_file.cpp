@@ -221,6 +221,11 @@ void OptionsFile::read(Options& options, QStringList& errors) const
         if (const std::string minutes = value("watch", "minutes", " "); !minutes.empty())
             options.watchMinutes = to_int(minutes);
     });
+
+    // The program in the desktop session, section "session", last of all.
+    attempt([&] { options.session.autostart = value("session", "autostart", "0") == "1"; });
+    attempt([&] { options.session.startMinimized = value("session", "minimized", "0") == "1"; });
+    attempt([&] { options.session.closeToTray = value("session", "close_to_tray", "0") == "1"; });
 }
 
 Options OptionsFile::save(const Options& options) const
@@ -294,6 +299,9 @@ Options OptionsFile::save(const Options& options) const
         add("timers", kDelayKeys[step], delays[step]);
     add("watch", "on", options.watch ? "1" : "0");
     add("watch", "minutes", decimal(options.watchMinutes));
+    add("session", "autostart", options.session.autostart ? "1" : "0");
+    add("session", "minimized", options.session.startMinimized ? "1" : "0");
+    add("session", "close_to_tray", options.session.closeToTray ? "1" : "0");
 
     std::vector<IniValue> all;
     all.reserve(values.size());

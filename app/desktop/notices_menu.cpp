@@ -53,8 +53,7 @@ NoticesMenu::NoticesMenu(watcher::NotificationWatcher* watcher, Place place, std
 {
     m_menu->setToolTipsVisible(true);
     connect(m_watcher->received(), &watcher::ReceivedNotifications::changed, this, &NoticesMenu::rebuildSoon);
-    if (m_place == Place::Tray)
-        connect(m_watcher, &watcher::NotificationWatcher::switchedOn, this, &NoticesMenu::rebuildSoon);
+    connect(m_watcher, &watcher::NotificationWatcher::switchedOn, this, &NoticesMenu::rebuildSoon);
     rebuild();
 }
 
@@ -92,11 +91,12 @@ void NoticesMenu::rebuild()
     m_menu->addSeparator();
     connect(m_menu->addAction(u"Все уведомления"_s), &QAction::triggered, m_watcher,
             &watcher::NotificationWatcher::openNotificationPage);
-    if (m_place != Place::Tray)
-        return;
+    // Also in the window's menu: a desktop without a tray has no other.
     QAction* checkNow = m_menu->addAction(u"Проверить сейчас"_s);
     checkNow->setEnabled(m_watcher->isOn());
     connect(checkNow, &QAction::triggered, m_watcher, &watcher::NotificationWatcher::checkNow);
+    if (m_place != Place::Tray)
+        return;
     m_menu->addSeparator();
     QAction* quit = m_menu->addAction(u"Выход"_s);
     if (m_quit)

@@ -18,8 +18,8 @@ namespace orvika::app {
 QString noticesButtonCaption(int unread);
 
 // What came in, as a menu: the newest notifications, unread ones in bold, each opening in
-// the pane; then the notification page. The tray's menu adds a check at once, greyed while
-// the watcher is off, and the way out. The tray and the header's button each have one, built
+// the pane; then the notification page and a check at once, greyed while the watcher is off.
+// The tray's menu adds the way out. The tray and the header's button each have one, built
 // the same way, and both follow the list as it changes.
 class NoticesMenu final : public QObject
 {

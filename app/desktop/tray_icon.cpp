@@ -1,10 +1,10 @@
 #include "tray_icon.h"
 
+#include "count_icon.h"
 #include "notice_text.h"
 
 #include <QApplication>
-#include <QPainter>
-#include <QPixmap>
+#include <QGuiApplication>
 
 using namespace Qt::StringLiterals;
 
@@ -23,14 +23,23 @@ TrayIcon::TrayIcon(QObject* parent)
 
 void TrayIcon::setWanted(bool wanted)
 {
-    m_icon.setVisible(wanted && QSystemTrayIcon::isSystemTrayAvailable());
+    // Not only where a tray is there now: on X11 Qt docks a visible icon into a tray that
+    // comes later, as one does when the program and the panel both start with the session.
+    // Elsewhere it has no way to hear of one, and says so in the log at every try.
+    const bool trayMayCome = QGuiApplication::platformName() == "xcb"_L1;
+    m_icon.setVisible(wanted && (trayMayCome || QSystemTrayIcon::isSystemTrayAvailable()));
+}
+
+bool TrayIcon::desktopHasTray()
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void TrayIcon::setUnread(int count)
 {
     m_unread = count;
     showToolTip();
-    m_icon.setIcon(withCount(m_base, count));
+    m_icon.setIcon(countIcon(m_base, count));
 }
 
 void TrayIcon::setNote(const QString& note)
@@ -46,30 +55,6 @@ void TrayIcon::showToolTip()
     if (!m_note.isEmpty())
         text += u'\n' + noticeText(m_note, NoticeTextForm::Plain);
     m_icon.setToolTip(text);
-}
-
-QIcon TrayIcon::withCount(const QIcon& base, int count)
-{
-    constexpr int kSide = 64;
-    QPixmap pixmap = base.isNull() ? QPixmap(kSide, kSide) : base.pixmap(kSide, kSide);
-    if (base.isNull())
-        pixmap.fill(QColor(128, 0, 0));
-    if (count <= 0)
-        return QIcon(pixmap);
-    // The number in a red disc in the lower right corner, as desktops show unread counts.
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF disc(kSide * 0.38, kSide * 0.38, kSide * 0.62, kSide * 0.62);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(200, 0, 0));
-    painter.drawEllipse(disc);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(count > 99 ? kSide / 5 : kSide / 3);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(disc, Qt::AlignCenter, count > 99 ? u"99+"_s : QString::number(count));
-    return QIcon(pixmap);
 }
 
 } // namespace orvika::app

@@ -17,8 +17,10 @@ class TrayIcon final : public QObject
 public:
     explicit TrayIcon(QObject* parent = nullptr);
 
-    // Shown only while wanted and where the desktop has a tray.
+    // Shown while wanted, in the desktop's tray once there is one.
     void setWanted(bool wanted);
+    // Whether the desktop has a tray now, which a hidden window can be brought back from.
+    static bool desktopHasTray();
     void setUnread(int count);
     // A second line for the tooltip, such as the watcher's word that its checks fail.
     void setNote(const QString& note);
@@ -26,6 +28,7 @@ public:
     void setMenu(QMenu* menu) { m_icon.setContextMenu(menu); }
 
     bool isShown() const { return m_icon.isVisible(); }
+    QRect geometry() const { return m_icon.geometry(); } // empty until a tray holds the icon
     QString toolTip() const { return m_icon.toolTip(); }
     QIcon icon() const { return m_icon.icon(); }
     QMenu* menu() const { return m_icon.contextMenu(); }
@@ -35,7 +38,6 @@ signals:
 
 private:
     void showToolTip();
-    static QIcon withCount(const QIcon& base, int count);
 
     QSystemTrayIcon m_icon;
     QIcon m_base;

@@ -43,6 +43,14 @@ void OptionsForm::show(const settings::Options& options)
         m_fields.delays[step]->setValue(options.delays[step].milliseconds);
     m_fields.automatic->setChecked(options.automatic);
     showWatcher(options);
+    showSession(options.session);
+}
+
+void OptionsForm::showSession(const settings::SessionOptions& session)
+{
+    m_fields.autostart->setChecked(session.autostart);
+    m_fields.startMinimized->setChecked(session.startMinimized);
+    m_fields.closeToTray->setChecked(session.closeToTray);
 }
 
 void OptionsForm::showPassword(const QString& password)
@@ -75,6 +83,8 @@ settings::Options OptionsForm::read() const
         options.delays[step] = {m_fields.delays[step]->text(), m_fields.delays[step]->value()};
     options.watch = m_fields.watch->isChecked();
     options.watchMinutes = m_fields.watchMinutes->value();
+    options.session = {m_fields.autostart->isChecked(), m_fields.startMinimized->isChecked(),
+                       m_fields.closeToTray->isChecked()};
     return options;
 }
 

@@ -27,6 +27,10 @@ struct OptionsFields
     std::array<QSpinBox*, 3> delays{};
     QAbstractButton* watch = nullptr; // the notification watcher's switch and interval
     QSpinBox* watchMinutes = nullptr;
+    // The program in the desktop session.
+    QAbstractButton* autostart = nullptr;
+    QAbstractButton* startMinimized = nullptr;
+    QAbstractButton* closeToTray = nullptr;
 };
 
 // Moves the options between their value and the window's controls, and nothing more: what
@@ -49,6 +53,8 @@ public:
     void showStoredPasswordUnread(bool unread);
     // The watcher's switch and minutes alone.
     void showWatcher(const settings::Options& options);
+    // The desktop session's three switches alone.
+    void showSession(const settings::SessionOptions& session);
     // What the controls show now, the window's whole place included, as a save writes it.
     settings::Options read() const;
 

@@ -213,8 +213,10 @@ void replace_file_contents(const fs::path& file, std::string_view bytes)
         ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
         // Keeps the owner when the superuser rewrites another user's file;
         // anyone else may not give files away, and then nothing changes.
-        if (ok && ::geteuid() == 0)
-            static_cast<void>(::fchown(fd.get(), old.st_uid, old.st_gid));
+        // (The result is kept in a name: glibc's fortified headers ask for it to be used.)
+        if (ok && ::geteuid() == 0) {
+            [[maybe_unused]] const int given = ::fchown(fd.get(), old.st_uid, old.st_gid);
+        }
     }
     ok = ok && ::fsync(fd.get()) == 0 && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {

@@ -148,6 +148,10 @@ private slots:
         row("Label_watch", "grp_watch", u"проверять каждые, мин"_s, {16, 52, 140, 13});
         row("SpinEdit_watch", "grp_watch", u"5"_s, {160, 48, 61, 22});
         row("btn_site_permissions", "TabSheet2", u"Разрешения сайта…"_s, {528, 96, 249, 25});
+        row("grp_session", "TabSheet2", u"Сеанс"_s, {528, 132, 249, 97});
+        row("chbx_autostart", "grp_session", u"запускать при входе в систему"_s, {16, 24, 225, 17});
+        row("chbx_minimized", "grp_session", u"запускать свёрнутым"_s, {16, 48, 225, 17});
+        row("chbx_tray_close", "grp_session", u"закрывать в трей"_s, {16, 72, 225, 17});
     }
 
     void controls_matchTheLayout()
@@ -230,10 +234,11 @@ private slots:
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
 
-        QCOMPARE(tabbingFrom(form->e_login, 10),
-                 QStringList({u"e_login"_s, u"e_passwd"_s, u"BitBtn1"_s, u"e_url"_s, u"Spinedit1"_s, u"SpinEdit2"_s,
-                              u"SpinEdit3"_s, u"chbx_auto"_s, u"chbx_watch"_s, u"SpinEdit_watch"_s,
-                              u"btn_site_permissions"_s}));
+        QCOMPARE(
+            tabbingFrom(form->e_login, 13),
+            QStringList({u"e_login"_s, u"e_passwd"_s, u"BitBtn1"_s, u"e_url"_s, u"Spinedit1"_s, u"SpinEdit2"_s,
+                         u"SpinEdit3"_s, u"chbx_auto"_s, u"chbx_watch"_s, u"SpinEdit_watch"_s,
+                         u"btn_site_permissions"_s, u"chbx_autostart"_s, u"chbx_minimized"_s, u"chbx_tray_close"_s}));
 
         form->PageControl1->setCurrentWidget(form->TabSheet1);
         // The engine's own widget, which takes the pane's focus, exists once a page is shown.

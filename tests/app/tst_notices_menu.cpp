@@ -129,7 +129,8 @@ private slots:
         const QStringList newestTen{u"**Заказ 5**"_s, u"Заказ 6"_s,      u"**Заказ 7**"_s,  u"**Заказ 8**"_s,
                                     u"**Заказ 9**"_s, u"**Заказ 10**"_s, u"**Заказ 11**"_s, u"**Заказ 12**"_s,
                                     u"Заказ 1"_s,     u"**Заказ 2**"_s};
-        QTRY_COMPARE(readMenu(windowMenu()), newestTen + QStringList({u"---"_s, u"Все уведомления"_s}));
+        QTRY_COMPARE(readMenu(windowMenu()),
+                     newestTen + QStringList({u"---"_s, u"Все уведомления"_s, u"(Проверить сейчас)"_s}));
         QCOMPARE(windowMenu(), form().parts().windowNotices()->menu());
         // The watcher is off: no check to ask for.
         QTRY_COMPARE(

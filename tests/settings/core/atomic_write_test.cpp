@@ -39,8 +39,9 @@ namespace {
             ::_exit(3);
         }
         const char tick = 1;
-        // A full pipe only means the parent has not looked yet.
-        static_cast<void>(::write(progress, &tick, 1));
+        // A full pipe only means the parent has not looked yet. (The result is kept in a name:
+        // glibc's fortified headers ask for it to be used.)
+        [[maybe_unused]] const ssize_t written = ::write(progress, &tick, 1);
     }
 }
 
