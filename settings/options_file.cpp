@@ -11,6 +11,7 @@
 #include <settings/core/text_trim.h>
 
 #include <array>
+#include <deque>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -274,19 +275,23 @@ Options OptionsFile::save(const Options& options) const
     }
 
     // In the order the values have always been written, so that a new file's lines come in
-    // the same order as before.
-    std::vector<std::pair<IniValue, std::string>> values;
-    const auto add = [&values](const char* section, const char* key, std::string text) {
-        values.push_back({{section, key, {}}, std::move(text)});
+    // the same order as before. The numbers' texts live in `numbers`, which the list points into.
+    std::deque<std::string> numbers;
+    std::vector<IniValue> all;
+    const auto add = [&all](const char* section, const char* key, std::string_view text) {
+        all.push_back({section, key, text});
+    };
+    const auto addNumber = [&](const char* section, const char* key, int number) {
+        add(section, key, numbers.emplace_back(decimal(number)));
     };
     if (place.top)
-        add("form1", "top", decimal(*place.top));
+        addNumber("form1", "top", *place.top);
     if (place.left)
-        add("form1", "left", decimal(*place.left));
+        addNumber("form1", "left", *place.left);
     if (place.width)
-        add("form1", "width", decimal(*place.width));
+        addNumber("form1", "width", *place.width);
     if (place.height)
-        add("form1", "height", decimal(*place.height));
+        addNumber("form1", "height", *place.height);
     // The state goes with the size: the window gives both, or neither.
     if (place.width || place.height)
         add("form1", "maximized", place.maximized ? "1" : "0");
@@ -298,15 +303,10 @@ Options OptionsFile::save(const Options& options) const
     for (std::size_t step = 0; step < delays.size(); ++step)
         add("timers", kDelayKeys[step], delays[step]);
     add("watch", "on", options.watch ? "1" : "0");
-    add("watch", "minutes", decimal(options.watchMinutes));
+    addNumber("watch", "minutes", options.watchMinutes);
     add("session", "autostart", options.session.autostart ? "1" : "0");
     add("session", "minimized", options.session.startMinimized ? "1" : "0");
     add("session", "close_to_tray", options.session.closeToTray ? "1" : "0");
-
-    std::vector<IniValue> all;
-    all.reserve(values.size());
-    for (auto& [value, text] : values)
-        all.push_back({value.section, value.key, text});
     IniFile(m_locateFile()).write_all(all);
     return stored;
 }
