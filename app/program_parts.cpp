@@ -362,6 +362,7 @@ void ProgramParts::setStoredPasswordUnread(bool unread)
     if (!unread) {
         if (m_passwordRetry)
             m_passwordRetry->stop();
+        m_keyringUnlock.withdraw();
         m_status->setHeldBack({});
         return;
     }
@@ -374,6 +375,15 @@ void ProgramParts::setStoredPasswordUnread(bool unread)
         connect(m_passwordRetry, &QTimer::timeout, this, &ProgramParts::retryStoredPassword);
     }
     m_passwordRetry->start();
+    askToUnlockKeyring();
+}
+
+void ProgramParts::askToUnlockKeyring()
+{
+    // The prompt is the keyring's own window and the program goes on meanwhile; once it
+    // closes, the password is tried at once rather than at the next retry.
+    m_keyringUnlock.ask(
+        [this] { QMetaObject::invokeMethod(this, &ProgramParts::retryStoredPassword, Qt::QueuedConnection); });
 }
 
 void ProgramParts::retryStoredPassword()
@@ -463,6 +473,8 @@ void ProgramParts::showSitePermissions()
 void ProgramParts::signInAskedByUser()
 {
     m_lock->lift();
+    if (m_storedPasswordUnread)
+        askToUnlockKeyring();
 }
 
 bool ProgramParts::holdsAutomaticSubmit() const

@@ -2,11 +2,13 @@
 #include "gui_test_main.h"
 #include "message_box_watcher.h"
 #include "settings_window.h"
+#include "sign_in_fixture.h"
 #include <app/program_parts.h>
 #include <app/window/elided_label.h>
 #include <secrets/secret_text.h>
 #include <settings/options_file.h>
 #include <signin/credentials.h>
+#include <signin/step_timer.h>
 #include <watcher/notification_watcher.h>
 
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStringEncoder>
 #include <QTabWidget>
@@ -361,6 +364,14 @@ private slots:
         QCOMPARE(passwordLine(), stored);
         QVERIFY(m_settings.readIni().contains("login=bob2\r\n"));
         QVERIFY(site.requests().isEmpty());
+        // "Сайт" pressed meanwhile opens the site and starts no sign-in with an empty password.
+        QSignalSpy arming(form->Timer_vhod, &orvika::signin::StepTimer::armedChanged);
+        form->BitBtn2->click();
+        QTRY_VERIFY_WITH_TIMEOUT(site.requestsFor(u"/"_s).size() == 1 && form->wb->isDocumentComplete(),
+                                 orvika::testing::kPageTimeoutMs);
+        QVERIFY(!orvika::testing::wasArmed(arming));
+        QVERIFY(site.requestsFor(u"/signin"_s).isEmpty());
+        QCOMPARE(form->lbl_status->fullText(), unread);
 
         QVERIFY(QFile::rename(keyFile + u".away"_s, keyFile));
         QTRY_COMPARE_WITH_TIMEOUT(site.requestsFor(u"/signin"_s).size(), 1, 3 * orvika::testing::kPageTimeoutMs);
