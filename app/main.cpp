@@ -1,6 +1,7 @@
 #include "command_line.h"
 #include "core_dumps.h"
 #include "program_parts.h"
+#include "rendering_choice.h"
 #include "site_isolation.h"
 #include "ta_form1.h"
 #include <app/desktop/desktop_entry.h>
@@ -68,6 +69,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"orvika"_s);
+    // Before the first window and before the engine starts, which both take it then.
+    orvika::app::useFastestRendering();
     const orvika::app::CommandLine commandLine = orvika::app::readCommandLine(QApplication::arguments().mid(1));
     if (!commandLine.unknown.isEmpty()) {
         QTextStream(stderr) << orvika::app::unknownArgumentText(commandLine.unknown);
