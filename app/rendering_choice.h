@@ -6,8 +6,7 @@
 namespace orvika::app {
 
 // How the browser pane's frames are put on the screen.
-enum class Rendering
-{
+enum class Rendering {
     // Through OpenGL, as the engine does by default: fastest where a GPU serves.
     OpenGL,
     // Through Qt Quick's software renderer: where OpenGL is itself drawn by the CPU (llvmpipe
