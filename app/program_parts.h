@@ -185,7 +185,7 @@ private:
     // m_passwordRetry until it does, and a save without a new password keeps it.
     bool m_storedPasswordUnread = false;
     QTimer* m_passwordRetry = nullptr;
-    std::optional<settings::Options> m_loadedOrSaved; // as the fields showed it then
+    std::optional<settings::OptionsSnapshot> m_loadedOrSaved; // as the fields showed it then
     bool m_confirmSaves = true;
     bool m_firstPageOpened = false;
     bool m_startupFinished = false;
