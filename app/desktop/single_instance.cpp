@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
 #include <chrono>
 #include <iterator>
@@ -58,8 +57,12 @@ bool isOwnFolder(const QString& path)
 // The program's own folder in the user's cache folder, made closed to others when needed.
 QString madeOwnFolder()
 {
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (cache.isEmpty() || !QDir().mkpath(cache))
+    // The variables as the XDG rules read them, not QStandardPaths, whose test mode would
+    // give a program and its tests two different folders.
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!QDir::isAbsolutePath(cache))
+        cache = QDir::home().filePath(u".cache"_s);
+    if (!QDir().mkpath(cache))
         return {};
     const QString folder = QDir(cache).filePath(u"orvika-runtime"_s);
     const QByteArray name = QFile::encodeName(folder);

@@ -49,7 +49,9 @@ if as "$other" mkdir -m 700 "/tmp/runtime-$victim" 2>/dev/null; then
     planted_runtime=/tmp/runtime-$victim
 fi
 as "$other" sh -c "printf '%s\n%s\n%s\n' 1 init \"\$(uname -n)\" > '$tmp/shared/$name.lock'"
-as "$other" python3 -c '
+# Started directly, not through a function, so that the listener itself is the process that
+# ends with the test.
+setpriv --reuid="$other" --regid="$other" --clear-groups -- env -i PATH=/usr/bin:/bin python3 -c '
 import os, socket, sys
 server = socket.socket(socket.AF_UNIX)
 server.bind(sys.argv[1])

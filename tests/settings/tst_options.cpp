@@ -33,13 +33,17 @@ Options shownOptions()
 
 using Edit = std::function<void(Options&)>;
 
-// The password of the test below: its letters follow from a seed, so that the test can
-// write them into the options alone and make them again only where it looks for them.
-QChar passwordLetter(quint32 seed, int at)
+// The password of the test below: its letters follow from a seed, so that the test can write
+// them into the options alone and make them again only where it looks for them. Built in
+// place, so that no other copy of them is left behind.
+QString seededPassword(quint32 seed)
 {
-    return QChar(u'а' + char16_t((seed >> (at % 24)) % 32));
+    constexpr int kLength = 24;
+    QString password(kLength, Qt::Uninitialized);
+    for (int at = 0; at < kLength; ++at)
+        password[at] = QChar(u'а' + char16_t((seed >> (at % 24)) % 32));
+    return password;
 }
-constexpr int kPasswordLength = 24;
 
 #ifdef Q_OS_LINUX
 // Whether the memory of this process holds `password`, looked for in a copy of the process
@@ -53,9 +57,7 @@ std::optional<bool> memoryHoldsPassword(quint32 seed)
     }
     if (child < 0)
         return std::nullopt;
-    QString password(kPasswordLength, Qt::Uninitialized);
-    for (int at = 0; at < kPasswordLength; ++at)
-        password[at] = passwordLetter(seed, at);
+    const QString password = seededPassword(seed);
     const std::optional<bool> holds = orvika::testing::processMemoryHolds(child,
                                                                           orvika::testing::inMemoryForms(password));
     ::kill(child, SIGKILL);
@@ -139,9 +141,7 @@ private slots:
         QFETCH(bool, keepOptions);
         const quint32 seed = QRandomGenerator::global()->generate();
         std::optional<Options> options = shownOptions();
-        options->password = QString(kPasswordLength, Qt::Uninitialized);
-        for (int at = 0; at < kPasswordLength; ++at)
-            options->password[at] = passwordLetter(seed, at);
+        options->password = seededPassword(seed);
         std::optional<Options> copy;
         if (keepOptions)
             copy = options;
@@ -155,9 +155,7 @@ private slots:
 
         // It still tells the password typed back from another.
         Options now = shownOptions();
-        now.password = QString(kPasswordLength, Qt::Uninitialized);
-        for (int at = 0; at < kPasswordLength; ++at)
-            now.password[at] = passwordLetter(seed, at);
+        now.password = seededPassword(seed);
         QVERIFY(snapshot.sameOptionsAs(now));
         now.password[0] = u'ё';
         QVERIFY(!snapshot.sameOptionsAs(now));
