@@ -14,6 +14,7 @@
 #include <watcher/notification_watcher.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QIcon>
 #include <QLoggingCategory>
@@ -92,8 +93,10 @@ int main(int argc, char* argv[])
     case SingleInstance::Start::RunningCopyAsked:
         return 0;
     case SingleInstance::Start::RunningCopySilent:
-        orvika::app::showErrorBox(nullptr,
-                                  u"Другая копия программы уже работает с этим файлом настроек и не отвечает"_s);
+        orvika::app::showErrorBox(
+            nullptr,
+            u"Другая копия программы уже работает с этим файлом настроек и не отвечает, "
+            u"а её файл блокировки %1 не удаётся убрать"_s.arg(QDir::toNativeSeparators(instance.lockFileName())));
         return 1;
     }
 

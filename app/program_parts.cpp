@@ -398,7 +398,7 @@ void ProgramParts::retryStoredPassword()
     if (m_form.read().password.isEmpty())
         m_form.showPassword(*password);
     if (m_loadedOrSaved)
-        secrets::keepSecret(m_loadedOrSaved->password, *password);
+        m_loadedOrSaved->setPassword(*password);
     secrets::wipe(*password);
     if (m_form.automaticSignIn())
         m_hooks.pressOpenSite();

@@ -190,7 +190,7 @@ private:
     // The keyring's own unlock prompt, put up once when the password does not open and again
     // when the user asks for a sign-in.
     settings::KeyringUnlock m_keyringUnlock;
-    std::optional<settings::Options> m_loadedOrSaved; // as the fields showed it then
+    std::optional<settings::OptionsSnapshot> m_loadedOrSaved; // as the fields showed it then
     bool m_confirmSaves = true;
     bool m_firstPageOpened = false;
     bool m_startupFinished = false;
