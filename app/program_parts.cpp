@@ -12,10 +12,12 @@
 #include <app/window/permission_question.h>
 #include <app/window/site_permissions_dialog.h>
 
+#include <browser/address_field.h>
 #include <browser/browser_habits.h>
 #include <browser/browser_pane.h>
 #include <browser/russian_language.h>
 #include <browser/spelling.h>
+#include <browser/web_address.h>
 #include <browser/web_notifications.h>
 #include <browser/zoom_and_permission_store.h>
 #include <secrets/secret_text.h>
@@ -116,6 +118,12 @@ void ProgramParts::buildBrowserHabits(QWebEngineProfile* profile)
     browser::askForRussianPages(profile);
     new browser::BrowserHabits(m_hooks.pane, {m_hooks.paneArea, m_hooks.paneAddress}, m_isSitePage, m_store,
                                &askPermission);
+    if (m_hooks.paneAddress) {
+        // The header's line opens what is typed into it in the pane, as a browser's address bar
+        // does; the URL field, which "Сайт" opens, keeps the site's address.
+        m_hooks.paneAddress->setTypable(true);
+        connect(m_hooks.paneAddress, &browser::AddressField::addressTyped, this, &ProgramParts::openTypedAddress);
+    }
     new browser::WebNotifications(
         profile, m_isSitePage,
         [this](const QString& title, const QString& text, std::function<void()> onClick) {
@@ -462,6 +470,17 @@ void ProgramParts::enterPane()
     if (holdsAutomaticSubmit())
         return;
     m_chain->steps()->submitOnEntering();
+}
+
+void ProgramParts::openTypedAddress(const QString& text)
+{
+    runReportingErrors(m_hooks.window, [this, &text] {
+        const std::optional<QUrl> url = browser::webAddressFromText(text, m_site->homeUrl());
+        if (!url)
+            throw std::runtime_error(browser::notAWebAddressMessage(text).toStdString());
+        m_hooks.pane->navigate(*url);
+        m_hooks.pane->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void ProgramParts::showSitePermissions()

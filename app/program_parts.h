@@ -154,6 +154,8 @@ private:
     void setStoredPasswordUnread(bool unread);
     void retryStoredPassword();
     void askToUnlockKeyring();
+    // Text typed into the header's address line, opened in the pane.
+    void openTypedAddress(const QString& text);
     void announce(const QString& title, const QString& text, std::function<void()> onClick);
     bool saveBeforeClosing();
 

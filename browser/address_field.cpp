@@ -3,6 +3,7 @@
 #include "elided_text.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QUrl>
@@ -20,6 +21,15 @@ AddressField::AddressField(QWidget* parent)
     : QLineEdit(parent)
 {
     setReadOnly(true);
+    connect(this, &QLineEdit::returnPressed, this, [this] {
+        if (!isReadOnly())
+            emit addressTyped(text().trimmed());
+    });
+}
+
+void AddressField::setTypable(bool typable)
+{
+    setReadOnly(!typable);
 }
 
 void AddressField::setAddress(const QString& address)
@@ -64,9 +74,25 @@ void AddressField::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
     m_selectOnRelease = false;
-    // A context menu takes the focus for a moment; the user may be copying from it.
-    if (event->reason() != Qt::PopupFocusReason)
-        refresh();
+    // A context menu takes the focus for a moment, the user may be copying from it; a box or
+    // another window takes it from the whole window, and the typing goes on when it comes back.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        giveBackAddress();
+}
+
+void AddressField::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && !isReadOnly() && isModified()) {
+        giveBackAddress();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void AddressField::giveBackAddress()
+{
+    setModified(false);
+    refresh();
 }
 
 void AddressField::mouseReleaseEvent(QMouseEvent* event)
@@ -85,6 +111,9 @@ void AddressField::resizeEvent(QResizeEvent* event)
 
 void AddressField::refresh()
 {
+    // What the user is typing is theirs until they give it up.
+    if (hasFocus() && isModified())
+        return;
     if (hasFocus()) {
         setText(m_address);
         selectAll();

@@ -4,6 +4,7 @@
 #include "pane_waits.h"
 #include "settings_window.h"
 #include <app/ta_form1.h>
+#include <browser/address_field.h>
 #include <browser/browser_pane.h>
 #include <signin/step_timer.h>
 
@@ -154,6 +155,73 @@ private slots:
         }
         QVERIFY(!signInStarted(*form));
         QCOMPARE(form->e_url->text(), typed);
+        QVERIFY(!QFile::exists(m_settings.iniPath())); // nothing saved
+    }
+
+    // The header's address line takes a typed address as a browser's address bar does: it opens
+    // in the pane, starts no sign-in, saves nothing and leaves the URL field as it was; Esc
+    // gives back the page's address.
+    void typingIntoTheAddressLine_opensThePageInThePaneOnly_data()
+    {
+        QTest::addColumn<QString>("typed"); // %1: the site's port
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("opened"); // empty: nothing opens
+        QTest::addColumn<QString>("errorBox");
+        QTest::newRow("a page of the site")
+            << u"http://127.0.0.1:%1/jobs/"_s << int(Qt::Key_Return) << u"/jobs/"_s << QString();
+        QTest::newRow("no scheme: the home address's")
+            << u"127.0.0.1:%1/jobs/"_s << int(Qt::Key_Return) << u"/jobs/"_s << QString();
+        QTest::newRow("no web page") << u"javascript:document.title='%1'"_s << int(Qt::Key_Return) << QString()
+                                     << u"«javascript:document.title='%1'» не является веб-адресом."_s;
+        QTest::newRow("Esc") << u"http://127.0.0.1:%1/jobs/"_s << int(Qt::Key_Escape) << QString() << QString();
+    }
+
+    void typingIntoTheAddressLine_opensThePageInThePaneOnly()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(QString, opened);
+        QFETCH(QString, errorBox);
+        typed = typed.arg(m_site.port());
+        TaForm1* form = shownWindow();
+        QVERIFY(form);
+        form->chbx_auto->setChecked(true);
+        const QString urlField = form->e_url->text();
+        form->PageControl1->setCurrentWidget(form->TabSheet1);
+        QSignalSpy loaded(form->wb, &QWebEngineView::loadFinished);
+        form->wb->navigate(m_site.url());
+        QVERIFY(loaded.wait(orvika::testing::kPageTimeoutMs));
+        const QString pageAddress = m_site.url().toDisplayString();
+        QTRY_COMPARE(form->e_address->address(), pageAddress);
+        form->activateWindow(); // after the load, which may take the activation along under Xvfb
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->e_address->setFocus(Qt::ShortcutFocusReason); // as Ctrl+L gives it (the pane's keys' own test)
+        QTRY_VERIFY(form->e_address->hasFocus());
+        QCOMPARE(form->e_address->selectedText(), pageAddress);
+        m_site.clearRequests();
+        loaded.clear();
+        MessageBoxWatcher boxes;
+
+        QTest::keyClicks(form->e_address, typed);
+        QCOMPARE(form->e_address->text(), typed);
+        QTest::keyClick(form->e_address, Qt::Key(key));
+
+        if (!opened.isEmpty()) {
+            QVERIFY(loaded.wait(orvika::testing::kPageTimeoutMs));
+            QCOMPARE(form->wb->url(), m_site.url(opened));
+            QCOMPARE(m_site.requestsFor(opened).size(), 1);
+            QTRY_COMPARE(form->e_address->address(), m_site.url(opened).toDisplayString());
+        } else {
+            QCOMPARE(boxes.texts(), errorBox.isEmpty() ? QStringList() : QStringList{errorBox.arg(m_site.port())});
+            QCOMPARE(form->wb->url(), m_site.url());
+            QVERIFY(m_site.requests().isEmpty());
+        }
+        if (key == Qt::Key_Escape) {
+            QCOMPARE(form->e_address->text(), pageAddress);
+            QCOMPARE(form->e_address->selectedText(), pageAddress);
+        }
+        QVERIFY(!signInStarted(*form));
+        QCOMPARE(form->e_url->text(), urlField);
         QVERIFY(!QFile::exists(m_settings.iniPath())); // nothing saved
     }
 
