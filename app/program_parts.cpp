@@ -14,6 +14,7 @@
 
 #include <browser/browser_habits.h>
 #include <browser/browser_pane.h>
+#include <browser/profile_file_notes.h>
 #include <browser/russian_language.h>
 #include <browser/spelling.h>
 #include <browser/web_notifications.h>
@@ -110,7 +111,8 @@ void ProgramParts::buildSignIn(const QUrl& homeUrl)
 
 void ProgramParts::buildBrowserHabits(QWebEngineProfile* profile)
 {
-    m_store = browser::ZoomAndPermissionStore::forProfile(*profile, this);
+    m_fileNotes = new browser::ProfileFileNotes(this);
+    m_store = browser::ZoomAndPermissionStore::forProfile(*profile, this, m_fileNotes);
     m_notifications = new DesktopNotifications(this);
     m_hooks.pane->setResendQuestion(&askFormResend);
     browser::askForRussianPages(profile);
@@ -166,14 +168,28 @@ void ProgramParts::buildWatcher(QWebEngineProfile* profile)
         setup.seenFile = storage.filePath(u"orvika-seen-notifications.json"_s);
         setup.receivedFile = storage.filePath(u"orvika-received-notifications.json"_s);
     }
+    setup.fileNotes = m_fileNotes;
     m_watcher = new watcher::NotificationWatcher(std::move(setup), this);
     // What the watcher says of its checks goes to the status line (when nothing more urgent is
     // there) and, once there is one, to the tray's tooltip.
-    connect(m_watcher, &watcher::NotificationWatcher::noteChanged, this, [this](const QString& note, bool failure) {
-        m_status->setWatcherNote(note, failure);
+    connect(m_watcher, &watcher::NotificationWatcher::noteChanged, this, [this](const QString& note) {
+        showWatcherNote();
         if (m_tray)
             m_tray->setNote(note);
     });
+    connect(m_fileNotes, &browser::ProfileFileNotes::changed, this, &ProgramParts::showWatcherNote);
+    showWatcherNote();
+}
+
+void ProgramParts::showWatcherNote()
+{
+    // A profile file that could not be read or written takes the place of the watcher's
+    // notes, which are about the same lists, unless a check fails: that one is more urgent.
+    const QString files = m_fileNotes->text();
+    if (!files.isEmpty() && !m_watcher->noteTellsOfAFailure())
+        m_status->setWatcherNote(files, true);
+    else
+        m_status->setWatcherNote(m_watcher->note(), m_watcher->noteTellsOfAFailure());
 }
 
 void ProgramParts::buildNotices()
