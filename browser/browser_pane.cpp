@@ -1,5 +1,6 @@
 #include "browser_pane.h"
 
+#include "crashed_page.h"
 #include "popup_window.h"
 #include "web_address.h"
 
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
@@ -61,8 +61,8 @@ BrowserPane::BrowserPane(QWebEngineProfile* profile, QWidget* parent)
         m_loading = false;
         m_hasDocument = true;
     });
-    connect(page(), &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { onRenderProcessTerminated(status); });
+    connect(page(), &QWebEnginePage::renderProcessTerminated, this, [this] { m_loading = false; });
+    new CrashedPage(page());
     connect(profile, &QWebEngineProfile::downloadRequested, this, &BrowserPane::onDownloadRequested);
     connect(qApp, &QApplication::focusChanged, this, &BrowserPane::onFocusChanged);
     // The focus goes to the engine's own widgets inside the pane, which come and go with
@@ -244,15 +244,6 @@ void BrowserPane::followDownload(QWebEngineDownloadRequest* download)
                               download->state() == QWebEngineDownloadRequest::DownloadCompleted);
     });
     report();
-}
-
-void BrowserPane::onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status)
-{
-    m_loading = false;
-    if (status == QWebEnginePage::NormalTerminationStatus)
-        return;
-    // Reload from the event loop: the engine is still tearing the old renderer down here.
-    QTimer::singleShot(0, this, [this] { triggerPageAction(QWebEnginePage::Reload); });
 }
 
 } // namespace orvika::browser

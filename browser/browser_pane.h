@@ -91,7 +91,6 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     void onDownloadRequested(QWebEngineDownloadRequest* download);
     void followDownload(QWebEngineDownloadRequest* download);
-    void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
 
     PanePage* m_panePage = nullptr;
     bool m_loading = false;

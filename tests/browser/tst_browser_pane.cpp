@@ -3,6 +3,7 @@
 #include "pane_waits.h"
 #include <browser/browser_engine.h>
 #include <browser/browser_pane.h>
+#include <browser/crashed_page.h>
 #include <browser/popup_window.h>
 
 #include <QBuffer>
@@ -366,6 +367,32 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_site.requestsFor(u"/"_s).size(), 2, orvika::testing::kPageTimeoutMs);
         QTRY_VERIFY(m_pane->isDocumentComplete());
         QVERIFY(m_pane->page()->renderProcessPid() != renderer);
+    }
+
+    void rendererThatKeepsCrashing_isReloadedAFewTimes_thenOurPageOffersToTryAgain()
+    {
+        // A page that ends its renderer as soon as it has loaded, every time.
+        setPage(u"/crash"_s, "<p>crashing</p>");
+        const QUrl crashing = m_site.url(u"/crash"_s);
+        connect(m_pane, &QWebEngineView::loadFinished, m_pane, [this, crashing](bool ok) {
+            if (ok && m_pane->url() == crashing)
+                killProcess(m_pane->page()->renderProcessPid());
+        });
+        QSignalSpy shown(m_pane->findChild<orvika::browser::CrashedPage*>(), &orvika::browser::CrashedPage::shown);
+        m_pane->navigate(crashing);
+        QVERIFY(shown.wait(orvika::testing::kPageTimeoutMs * 2));
+        QCOMPARE(shown.constFirst().constFirst().toUrl(), crashing);
+        QCOMPARE(m_site.requestsFor(u"/crash"_s).size(), 1 + orvika::browser::CrashedPage::kReloads);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pane->title(), orvika::browser::CrashedPage::kHeading.toString(),
+                                  orvika::testing::kPageTimeoutMs);
+        QTRY_VERIFY(m_pane->isDocumentComplete());
+
+        // Trying again loads the page once more; crashing again so soon, it is not reloaded.
+        QVERIFY(runStepAndWait(*m_pane, u"dom.click(document.getElementById('retry'));"_s).ok);
+        QVERIFY(shown.wait(orvika::testing::kPageTimeoutMs));
+        QCOMPARE(m_site.requestsFor(u"/crash"_s).size(), 2 + orvika::browser::CrashedPage::kReloads);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pane->title(), orvika::browser::CrashedPage::kHeading.toString(),
+                                  orvika::testing::kPageTimeoutMs);
     }
 
     void download_isOfferedInTheDownloadsFolder_andSavedWhereTheUserChooses_data()
