@@ -16,6 +16,7 @@
 #include <browser/browser_pane.h>
 #include <browser/profile_file_notes.h>
 #include <browser/russian_language.h>
+#include <browser/russian_plural.h>
 #include <browser/spelling.h>
 #include <browser/web_notifications.h>
 #include <browser/zoom_and_permission_store.h>
@@ -304,6 +305,20 @@ void ProgramParts::buildDownloads()
         const QUrl folder = QUrl::fromLocalFile(file.absolutePath());
         announce(u"Загружено: %1"_s.arg(file.fileName()), QDir::toNativeSeparators(file.absolutePath()),
                  [folder] { QDesktopServices::openUrl(folder); });
+    });
+    // A download that failed is said where its progress was, and on the desktop as one that
+    // ended well would be: the user may have turned away from the window meanwhile.
+    connect(m_hooks.pane, &browser::BrowserPane::downloadFailed, this,
+            [this](const QString& name, const QString& reason) {
+                const QString shown = noticeText(name, NoticeTextForm::Plain);
+                if (m_hooks.showDownload)
+                    m_hooks.showDownload(u"Файл не загружен: %1 (%2)"_s.arg(shown, reason));
+                announce(u"Файл не загружен: %1"_s.arg(name), reason, {});
+            });
+    connect(m_hooks.pane, &browser::BrowserPane::downloadsRefused, this, [this](int count) {
+        if (m_hooks.showDownload)
+            m_hooks.showDownload(u"Отменены без вопроса: ещё %1 %2 страницы"_s.arg(count).arg(
+                browser::russianPlural(count, u"загрузка", u"загрузки", u"загрузок")));
     });
 }
 

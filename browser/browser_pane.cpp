@@ -1,6 +1,8 @@
 #include "browser_pane.h"
 
 #include "crashed_page.h"
+#include "download_failure.h"
+#include "download_name.h"
 #include "popup_window.h"
 #include "web_address.h"
 
@@ -208,8 +210,16 @@ void BrowserPane::onDownloadRequested(QWebEngineDownloadRequest* download)
 {
     if (!isOwnPage(download->page()))
         return;
-    const QString suggested = downloadsFolder().filePath(download->downloadFileName());
+    if (!m_downloadBurst.mayAsk(download->page())) {
+        download->cancel();
+        emit downloadsRefused(m_downloadBurst.refuse());
+        return;
+    }
+    const QString suggested = downloadsFolder().filePath(safeDownloadName(download->downloadFileName()));
+    // The save dialog runs an event loop of its own, in which the page's next downloads come.
+    m_downloadBurst.asking(download->page());
     const QString chosen = m_chooseSaveLocation ? m_chooseSaveLocation(suggested) : QString();
+    m_downloadBurst.answered();
     if (chosen.isEmpty()) {
         download->cancel();
         return;
@@ -242,6 +252,8 @@ void BrowserPane::followDownload(QWebEngineDownloadRequest* download)
             return;
         emit downloadFinished(QDir(download->downloadDirectory()).filePath(download->downloadFileName()),
                               download->state() == QWebEngineDownloadRequest::DownloadCompleted);
+        if (const std::optional<QString> failure = downloadFailure(*download))
+            emit downloadFailed(download->downloadFileName(), *failure);
     });
     report();
 }
