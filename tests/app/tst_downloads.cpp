@@ -49,6 +49,18 @@ class DownloadsTest final : public QObject
     QTemporaryDir m_home;
     QByteArray m_previousHome;
 
+    // The site's home page links to a text file that the site offers as a download.
+    void serveReportLink()
+    {
+        m_site.setHandler(u"/report.txt"_s, [](const orvika::testing::Request&) {
+            return Response{
+                200,
+                {{"Content-Type", "text/plain"}, {"Content-Disposition", "attachment; filename=\"report.txt\""}},
+                "the report"};
+        });
+        m_site.setPage(u"/"_s, "<a href=/report.txt>report</a>");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -67,13 +79,7 @@ private slots:
 
     void download_landsInTheDownloadsFolder_andItsNoticeOpensTheFolder()
     {
-        m_site.setHandler(u"/report.txt"_s, [](const orvika::testing::Request&) {
-            return Response{
-                200,
-                {{"Content-Type", "text/plain"}, {"Content-Disposition", "attachment; filename=\"report.txt\""}},
-                "the report"};
-        });
-        m_site.setPage(u"/"_s, "<a href=/report.txt>report</a>");
+        serveReportLink();
         FormFixture fixture(m_site);
         TaForm1& form = *fixture.form;
         form.show();
@@ -105,13 +111,7 @@ private slots:
 
     void failedDownload_isSaidInTheStatusLineAndOnTheDesktop()
     {
-        m_site.setHandler(u"/report.txt"_s, [](const orvika::testing::Request&) {
-            return Response{
-                200,
-                {{"Content-Type", "text/plain"}, {"Content-Disposition", "attachment; filename=\"report.txt\""}},
-                "the report"};
-        });
-        m_site.setPage(u"/"_s, "<a href=/report.txt>report</a>");
+        serveReportLink();
         FormFixture fixture(m_site);
         TaForm1& form = *fixture.form;
         form.show();
