@@ -15,7 +15,9 @@
 #include <browser/address_field.h>
 #include <browser/browser_habits.h>
 #include <browser/browser_pane.h>
+#include <browser/profile_file_notes.h>
 #include <browser/russian_language.h>
+#include <browser/russian_plural.h>
 #include <browser/spelling.h>
 #include <browser/web_address.h>
 #include <browser/web_notifications.h>
@@ -112,7 +114,8 @@ void ProgramParts::buildSignIn(const QUrl& homeUrl)
 
 void ProgramParts::buildBrowserHabits(QWebEngineProfile* profile)
 {
-    m_store = browser::ZoomAndPermissionStore::forProfile(*profile, this);
+    m_fileNotes = new browser::ProfileFileNotes(this);
+    m_store = browser::ZoomAndPermissionStore::forProfile(*profile, this, m_fileNotes);
     m_notifications = new DesktopNotifications(this);
     m_hooks.pane->setResendQuestion(&askFormResend);
     browser::askForRussianPages(profile);
@@ -174,14 +177,28 @@ void ProgramParts::buildWatcher(QWebEngineProfile* profile)
         setup.seenFile = storage.filePath(u"orvika-seen-notifications.json"_s);
         setup.receivedFile = storage.filePath(u"orvika-received-notifications.json"_s);
     }
+    setup.fileNotes = m_fileNotes;
     m_watcher = new watcher::NotificationWatcher(std::move(setup), this);
     // What the watcher says of its checks goes to the status line (when nothing more urgent is
     // there) and, once there is one, to the tray's tooltip.
-    connect(m_watcher, &watcher::NotificationWatcher::noteChanged, this, [this](const QString& note, bool failure) {
-        m_status->setWatcherNote(note, failure);
+    connect(m_watcher, &watcher::NotificationWatcher::noteChanged, this, [this](const QString& note) {
+        showWatcherNote();
         if (m_tray)
             m_tray->setNote(note);
     });
+    connect(m_fileNotes, &browser::ProfileFileNotes::changed, this, &ProgramParts::showWatcherNote);
+    showWatcherNote();
+}
+
+void ProgramParts::showWatcherNote()
+{
+    // A profile file that could not be read or written takes the place of the watcher's
+    // notes, which are about the same lists, unless a check fails: that one is more urgent.
+    const QString files = m_fileNotes->text();
+    if (!files.isEmpty() && !m_watcher->noteTellsOfAFailure())
+        m_status->setWatcherNote(files, true);
+    else
+        m_status->setWatcherNote(m_watcher->note(), m_watcher->noteTellsOfAFailure());
 }
 
 void ProgramParts::buildNotices()
@@ -296,6 +313,20 @@ void ProgramParts::buildDownloads()
         const QUrl folder = QUrl::fromLocalFile(file.absolutePath());
         announce(u"Загружено: %1"_s.arg(file.fileName()), QDir::toNativeSeparators(file.absolutePath()),
                  [folder] { QDesktopServices::openUrl(folder); });
+    });
+    // A download that failed is said where its progress was, and on the desktop as one that
+    // ended well would be: the user may have turned away from the window meanwhile.
+    connect(m_hooks.pane, &browser::BrowserPane::downloadFailed, this,
+            [this](const QString& name, const QString& reason) {
+                const QString shown = noticeText(name, NoticeTextForm::Plain);
+                if (m_hooks.showDownload)
+                    m_hooks.showDownload(u"Файл не загружен: %1 (%2)"_s.arg(shown, reason));
+                announce(u"Файл не загружен: %1"_s.arg(name), reason, {});
+            });
+    connect(m_hooks.pane, &browser::BrowserPane::downloadsRefused, this, [this](int count) {
+        if (m_hooks.showDownload)
+            m_hooks.showDownload(u"Отменены без вопроса: ещё %1 %2 страницы"_s.arg(count).arg(
+                browser::russianPlural(count, u"загрузка", u"загрузки", u"загрузок")));
     });
 }
 

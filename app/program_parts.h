@@ -26,6 +26,7 @@ class QWidget;
 namespace orvika::browser {
 class AddressField;
 class BrowserPane;
+class ProfileFileNotes;
 class ZoomAndPermissionStore;
 } // namespace orvika::browser
 
@@ -148,6 +149,7 @@ private:
     void applySessionOptions();
     void standTrayIcon();
     void buildDownloads();
+    void showWatcherNote();
     void applyStepDelay(int field, int milliseconds);
     // Whether the sign-in goes on by itself: ticked, and with a password that could be read.
     bool automaticSignIn() const;
@@ -174,6 +176,7 @@ private:
     signin::SignInChain* m_chain = nullptr;
     signin::SignInLock* m_lock = nullptr;
     signin::SignInStatus* m_status = nullptr;
+    browser::ProfileFileNotes* m_fileNotes = nullptr;
     browser::ZoomAndPermissionStore* m_store = nullptr;
     DesktopNotifications* m_notifications = nullptr;
     watcher::NotificationWatcher* m_watcher = nullptr;

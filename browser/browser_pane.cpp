@@ -1,5 +1,8 @@
 #include "browser_pane.h"
 
+#include "crashed_page.h"
+#include "download_failure.h"
+#include "download_name.h"
 #include "popup_window.h"
 #include "web_address.h"
 
@@ -9,7 +12,6 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
@@ -61,8 +63,8 @@ BrowserPane::BrowserPane(QWebEngineProfile* profile, QWidget* parent)
         m_loading = false;
         m_hasDocument = true;
     });
-    connect(page(), &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { onRenderProcessTerminated(status); });
+    connect(page(), &QWebEnginePage::renderProcessTerminated, this, [this] { m_loading = false; });
+    new CrashedPage(page());
     connect(profile, &QWebEngineProfile::downloadRequested, this, &BrowserPane::onDownloadRequested);
     connect(qApp, &QApplication::focusChanged, this, &BrowserPane::onFocusChanged);
     // The focus goes to the engine's own widgets inside the pane, which come and go with
@@ -208,8 +210,16 @@ void BrowserPane::onDownloadRequested(QWebEngineDownloadRequest* download)
 {
     if (!isOwnPage(download->page()))
         return;
-    const QString suggested = downloadsFolder().filePath(download->downloadFileName());
+    if (!m_downloadBurst.mayAsk(download->page())) {
+        download->cancel();
+        emit downloadsRefused(m_downloadBurst.refuse());
+        return;
+    }
+    const QString suggested = downloadsFolder().filePath(safeDownloadName(download->downloadFileName()));
+    // The save dialog runs an event loop of its own, in which the page's next downloads come.
+    m_downloadBurst.asking(download->page());
     const QString chosen = m_chooseSaveLocation ? m_chooseSaveLocation(suggested) : QString();
+    m_downloadBurst.answered();
     if (chosen.isEmpty()) {
         download->cancel();
         return;
@@ -242,17 +252,10 @@ void BrowserPane::followDownload(QWebEngineDownloadRequest* download)
             return;
         emit downloadFinished(QDir(download->downloadDirectory()).filePath(download->downloadFileName()),
                               download->state() == QWebEngineDownloadRequest::DownloadCompleted);
+        if (const std::optional<QString> failure = downloadFailure(*download))
+            emit downloadFailed(download->downloadFileName(), *failure);
     });
     report();
-}
-
-void BrowserPane::onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status)
-{
-    m_loading = false;
-    if (status == QWebEnginePage::NormalTerminationStatus)
-        return;
-    // Reload from the event loop: the engine is still tearing the old renderer down here.
-    QTimer::singleShot(0, this, [this] { triggerPageAction(QWebEnginePage::Reload); });
 }
 
 } // namespace orvika::browser

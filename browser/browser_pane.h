@@ -1,5 +1,6 @@
 #pragma once
 
+#include "download_burst.h"
 #include "page_script.h"
 #include "pane_page.h"
 
@@ -51,7 +52,8 @@ public:
     QList<PopupWindow*> popupWindows() const;
 
     // Where a download is saved; by default the standard save dialog asks the user. It is
-    // offered the file's own name in the user's Downloads folder, which is made when missing.
+    // offered the file's own name, made safe (safeDownloadName), in the user's Downloads
+    // folder, which is made when missing.
     void setSaveLocationChooser(SaveLocationChooser chooser);
 
     // Whether a reload that would post a form again may go, asked in the pane and in its
@@ -81,6 +83,12 @@ signals:
     void downloadProgress(const QString& fileName, int percent);
     // A download ended: saved whole at `filePath`, or not (cancelled, or it failed).
     void downloadFinished(const QString& filePath, bool saved);
+    // A download failed, after downloadFinished: `reason` in words for the user.
+    void downloadFailed(const QString& fileName, const QString& reason);
+    // A page started another download while the user was being asked about one of its
+    // downloads, or right after: it is cancelled without a question. `count` is how many
+    // so far since that question.
+    void downloadsRefused(int count);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,7 +99,6 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     void onDownloadRequested(QWebEngineDownloadRequest* download);
     void followDownload(QWebEngineDownloadRequest* download);
-    void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
 
     PanePage* m_panePage = nullptr;
     bool m_loading = false;
@@ -106,6 +113,7 @@ private:
     FocusIn m_focusIn;
     QList<QPointer<PopupWindow>> m_popups;
     SaveLocationChooser m_chooseSaveLocation;
+    DownloadBurst m_downloadBurst;
     FormResendGuard::Question m_askResend;
     QMetaObject::Connection m_historyForgetting;
 };

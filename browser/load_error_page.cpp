@@ -34,6 +34,11 @@ LoadErrorPage::LoadErrorPage(QWebEnginePage* page, SitePredicate isSitePage)
 
 QString LoadErrorPage::html(const QUrl& address, const QString& reason)
 {
+    return htmlWithHeading(siteUnreachableText(reason), address);
+}
+
+QString LoadErrorPage::htmlWithHeading(const QString& heading, const QUrl& address)
+{
     // Text of our own under no address of the site's, so that nothing on it passes for the
     // site's: the sign-in steps find nothing here and the origin rule never holds.
     return u"<!doctype html><html lang=\"ru\"><head><meta charset=\"utf-8\"><title>%1</title></head>"
@@ -42,9 +47,8 @@ QString LoadErrorPage::html(const QUrl& address, const QString& reason)
            "<p>Не удалось открыть <span id=\"address\">%2</span>.</p>"
            "<p><button id=\"retry\" type=\"button\">%3</button></p>"
            "<script>document.getElementById('retry').onclick = () => location.replace(%4);</script>"
-           "</body></html>"_s.arg(siteUnreachableText(reason).toHtmlEscaped(),
-                                  address.toDisplayString().toHtmlEscaped(), kRetryCaption.toString(),
-                                  scriptString(address));
+           "</body></html>"_s.arg(heading.toHtmlEscaped(), address.toDisplayString().toHtmlEscaped(),
+                                  kRetryCaption.toString(), scriptString(address));
 }
 
 void LoadErrorPage::onLoadingChanged(const QWebEngineLoadingInfo& info)

@@ -27,6 +27,8 @@ public:
     // The page's markup: "Сайт недоступен: <reason>", the address, and the button that loads
     // the address again.
     static QString html(const QUrl& address, const QString& reason);
+    // The same page under another heading, for other ways a page fails to show.
+    static QString htmlWithHeading(const QString& heading, const QUrl& address);
 
 signals:
     // The page of ours took the failed address's place.

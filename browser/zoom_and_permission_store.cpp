@@ -1,7 +1,5 @@
 #include "zoom_and_permission_store.h"
 
-#include "profile_json_file.h"
-
 #include <QDir>
 #include <QWebEngineProfile>
 
@@ -16,20 +14,22 @@ const QString kPermissionsKey = u"permissions"_s;
 
 } // namespace
 
-ZoomAndPermissionStore::ZoomAndPermissionStore(const QString& filePath, QObject* parent)
+ZoomAndPermissionStore::ZoomAndPermissionStore(const QString& filePath, QObject* parent, ProfileFileNotes* notes)
     : QObject(parent)
-    , m_filePath(filePath)
+    , m_file(filePath, notes)
 {
-    const QJsonObject root = readProfileJsonFile(m_filePath);
+    const QJsonObject root = m_file.read();
     m_zoom = root.value(kZoomKey).toObject();
     m_permissions = root.value(kPermissionsKey).toObject();
 }
 
-ZoomAndPermissionStore* ZoomAndPermissionStore::forProfile(const QWebEngineProfile& profile, QObject* parent)
+ZoomAndPermissionStore* ZoomAndPermissionStore::forProfile(const QWebEngineProfile& profile, QObject* parent,
+                                                           ProfileFileNotes* notes)
 {
     if (profile.isOffTheRecord() || profile.persistentStoragePath().isEmpty())
         return new ZoomAndPermissionStore(QString(), parent);
-    return new ZoomAndPermissionStore(QDir(profile.persistentStoragePath()).filePath(kFileName.toString()), parent);
+    return new ZoomAndPermissionStore(QDir(profile.persistentStoragePath()).filePath(kFileName.toString()), parent,
+                                      notes);
 }
 
 std::optional<double> ZoomAndPermissionStore::zoom(const QString& host) const
@@ -109,9 +109,9 @@ void ZoomAndPermissionStore::forgetZoom(const QString& host)
     emit zoomForgotten(host);
 }
 
-void ZoomAndPermissionStore::save() const
+void ZoomAndPermissionStore::save()
 {
-    writeProfileJsonFile(m_filePath, QJsonObject{{kZoomKey, m_zoom}, {kPermissionsKey, m_permissions}});
+    m_file.write(QJsonObject{{kZoomKey, m_zoom}, {kPermissionsKey, m_permissions}});
 }
 
 } // namespace orvika::browser

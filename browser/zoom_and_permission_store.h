@@ -1,5 +1,7 @@
 #pragma once
 
+#include "profile_json_file.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -35,9 +37,12 @@ public:
         double factor = 1.0;
     };
 
-    // An empty path keeps everything in memory.
-    explicit ZoomAndPermissionStore(const QString& filePath, QObject* parent = nullptr);
-    static ZoomAndPermissionStore* forProfile(const QWebEngineProfile& profile, QObject* parent = nullptr);
+    // An empty path keeps everything in memory. What goes wrong with the file is said to
+    // `notes`, when given.
+    explicit ZoomAndPermissionStore(const QString& filePath, QObject* parent = nullptr,
+                                    ProfileFileNotes* notes = nullptr);
+    static ZoomAndPermissionStore* forProfile(const QWebEngineProfile& profile, QObject* parent = nullptr,
+                                              ProfileFileNotes* notes = nullptr);
 
     std::optional<double> zoom(const QString& host) const;
     void setZoom(const QString& host, double factor);
@@ -58,9 +63,9 @@ signals:
     void zoomForgotten(const QString& host);
 
 private:
-    void save() const;
+    void save();
 
-    QString m_filePath;
+    ProfileJsonFile m_file;
     QJsonObject m_zoom;
     QJsonObject m_permissions;
 };

@@ -20,8 +20,8 @@ namespace orvika::watcher {
 NotificationWatcher::NotificationWatcher(WatcherSetup setup, QObject* parent)
     : QObject(parent)
     , m_setup(std::move(setup))
-    , m_seen(m_setup.seenFile)
-    , m_received(new ReceivedNotifications(m_setup.receivedFile, this))
+    , m_seen(m_setup.seenFile, m_setup.fileNotes)
+    , m_received(new ReceivedNotifications(m_setup.receivedFile, this, m_setup.fileNotes))
 {
     signin::SignInLock* lock = m_setup.lock;
     const std::function<bool()> automatic = m_setup.automaticSignIn;

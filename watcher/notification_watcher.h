@@ -19,6 +19,7 @@ class QWebEngineProfile;
 
 namespace orvika::browser {
 class BrowserPane;
+class ProfileFileNotes;
 } // namespace orvika::browser
 
 namespace orvika::signin {
@@ -46,6 +47,7 @@ struct WatcherSetup
     const signin::Credentials* credentials = nullptr; // what a check signs in again with
     QString seenFile;                                 // empty: remembered for this run only
     QString receivedFile;                             // the same for what came in
+    browser::ProfileFileNotes* fileNotes = nullptr;   // hears what goes wrong with the two files
 };
 
 // Looks at the site's notification page in the background at an interval and tells the user

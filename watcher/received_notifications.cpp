@@ -1,6 +1,5 @@
 #include "received_notifications.h"
 
-#include <browser/profile_json_file.h>
 #include <browser/text_cut.h>
 
 #include <QJsonArray>
@@ -12,9 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace orvika::watcher {
 
-ReceivedNotifications::ReceivedNotifications(QString filePath, QObject* parent)
+ReceivedNotifications::ReceivedNotifications(QString filePath, QObject* parent, browser::ProfileFileNotes* notes)
     : QObject(parent)
-    , m_filePath(std::move(filePath))
+    , m_file(std::move(filePath), notes)
 {
     load();
 }
@@ -87,8 +86,8 @@ void ReceivedNotifications::markRead(const QList<QUrl>& addresses)
 
 void ReceivedNotifications::load()
 {
-    // Whatever does not read as one of ours is left out: a damaged file is an empty list.
-    const QJsonArray received = browser::readProfileJsonFile(m_filePath).value(u"received"_s).toArray();
+    // Whatever does not read as one of ours is left out.
+    const QJsonArray received = m_file.read().value(u"received"_s).toArray();
     for (const QJsonValue& value : received) {
         const QJsonObject entry = value.toObject();
         const QUrl address(entry.value(u"address"_s).toString(), QUrl::StrictMode);
@@ -103,7 +102,7 @@ void ReceivedNotifications::load()
     }
 }
 
-void ReceivedNotifications::save() const
+void ReceivedNotifications::save()
 {
     QJsonArray received;
     for (const ReceivedNotification& item : m_items) {
@@ -114,7 +113,7 @@ void ReceivedNotifications::save() const
             {u"read"_s, item.read},
         });
     }
-    browser::writeProfileJsonFile(m_filePath, QJsonObject{{u"received"_s, received}});
+    m_file.write(QJsonObject{{u"received"_s, received}});
 }
 
 } // namespace orvika::watcher

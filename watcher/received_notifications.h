@@ -2,6 +2,8 @@
 
 #include "notification_links.h"
 
+#include <browser/profile_json_file.h>
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -40,7 +42,13 @@ public:
     // it would lead somewhere else.
     static constexpr qsizetype kAddressLimit = 2048;
 
-    explicit ReceivedNotifications(QString filePath = {}, QObject* parent = nullptr);
+    // Every entry, its text and address at their longest and every character escaped, fits
+    // many times over in a file the next start reads: the list needs no limit of size.
+    static_assert(kCapacity * (kTextLimit * 12 + kAddressLimit * 2 + 256) < browser::kProfileJsonFileLimit);
+
+    // What goes wrong with the file is said to `notes`, when given.
+    explicit ReceivedNotifications(QString filePath = {}, QObject* parent = nullptr,
+                                   browser::ProfileFileNotes* notes = nullptr);
 
     // Newest first; among those learnt at once, in the page's order.
     const QList<ReceivedNotification>& all() const { return m_items; }
@@ -58,7 +66,7 @@ public:
     // The user has had these in front of them: from the program, or on the notification page.
     void markRead(const QList<QUrl>& addresses);
 
-    const QString& filePath() const { return m_filePath; }
+    const QString& filePath() const { return m_file.path(); }
 
 signals:
     void changed();
@@ -66,9 +74,9 @@ signals:
 private:
     qsizetype indexOf(const QUrl& address) const;
     void load();
-    void save() const;
+    void save();
 
-    QString m_filePath;
+    browser::ProfileJsonFile m_file;
     QList<ReceivedNotification> m_items;
 };
 

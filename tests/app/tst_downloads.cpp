@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -48,6 +49,18 @@ class DownloadsTest final : public QObject
     QTemporaryDir m_home;
     QByteArray m_previousHome;
 
+    // The site's home page links to a text file that the site offers as a download.
+    void serveReportLink()
+    {
+        m_site.setHandler(u"/report.txt"_s, [](const orvika::testing::Request&) {
+            return Response{
+                200,
+                {{"Content-Type", "text/plain"}, {"Content-Disposition", "attachment; filename=\"report.txt\""}},
+                "the report"};
+        });
+        m_site.setPage(u"/"_s, "<a href=/report.txt>report</a>");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -66,13 +79,7 @@ private slots:
 
     void download_landsInTheDownloadsFolder_andItsNoticeOpensTheFolder()
     {
-        m_site.setHandler(u"/report.txt"_s, [](const orvika::testing::Request&) {
-            return Response{
-                200,
-                {{"Content-Type", "text/plain"}, {"Content-Disposition", "attachment; filename=\"report.txt\""}},
-                "the report"};
-        });
-        m_site.setPage(u"/"_s, "<a href=/report.txt>report</a>");
+        serveReportLink();
         FormFixture fixture(m_site);
         TaForm1& form = *fixture.form;
         form.show();
@@ -100,6 +107,79 @@ private slots:
         FolderCatcher desktop;
         m_recorder->click(shown.value(u"id"_s).toInteger());
         QTRY_COMPARE_WITH_TIMEOUT(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(downloads.path())}, kPageTimeoutMs);
+    }
+
+    void failedDownload_isSaidInTheStatusLineAndOnTheDesktop()
+    {
+        serveReportLink();
+        FormFixture fixture(m_site);
+        TaForm1& form = *fixture.form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // A place in a folder that cannot be made: a file has its name.
+        QTemporaryDir folder;
+        const QString notAFolder = folder.filePath(u"not-a-folder"_s);
+        QFile blocker(notAFolder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        form.wb->setSaveLocationChooser([&](const QString&) -> QString { return notAFolder + u"/report.txt"_s; });
+        const qsizetype before = m_recorder->notifications().size();
+        QSignalSpy failed(form.wb, &BrowserPane::downloadFailed);
+
+        QVERIFY(orvika::testing::loadAndWait(*form.wb, m_site.url()));
+        QVERIFY(orvika::testing::runStepAndWait(*form.wb, u"dom.click(dom.item(dom.elements('a'), 0));"_s).ok);
+        QVERIFY(failed.wait(kPageTimeoutMs));
+        const QString reason = u"папку не удалось создать"_s;
+        QCOMPARE(failed.constFirst(), (QVariantList{u"report.txt"_s, reason}));
+        QCOMPARE(form.lbl_status->fullText(), u"Файл не загружен: report.txt (%1)"_s.arg(reason));
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->notifications().size(), before + 1, kPageTimeoutMs);
+        const QJsonObject shown = m_recorder->notifications().constLast();
+        QCOMPARE(shown.value(u"summary"_s).toString(), u"Файл не загружен: report.txt"_s);
+        QCOMPARE(shown.value(u"body"_s).toString(), reason);
+    }
+
+    void pageStartingManyDownloads_isAskedAboutOnce_data()
+    {
+        QTest::addColumn<bool>("answerAtOnce");
+        QTest::newRow("the next ones come while the user is asked") << false;
+        QTest::newRow("the next ones come after the answer") << true;
+    }
+
+    void pageStartingManyDownloads_isAskedAboutOnce()
+    {
+        QFETCH(bool, answerAtOnce);
+        m_site.setHandler(u"/file"_s, [](const orvika::testing::Request&) {
+            return Response{200,
+                            {{"Content-Type", "application/octet-stream"},
+                             {"Content-Disposition", "attachment; filename=\"file.bin\""}},
+                            "content"};
+        });
+        // Forty downloads started by the page's script as soon as it is told to.
+        m_site.setPage(u"/"_s,
+                       "<script>function many() { for (let i = 0; i < 40; ++i) {"
+                       " const a = document.createElement('a'); a.href = '/file?' + i; a.download = 'f' + i;"
+                       " document.body.appendChild(a); a.click(); } }</script><button onclick=many()>many</button>");
+        FormFixture fixture(m_site);
+        TaForm1& form = *fixture.form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QSignalSpy refused(form.wb, &BrowserPane::downloadsRefused);
+        QTemporaryDir folder;
+        int questions = 0;
+        form.wb->setSaveLocationChooser([&](const QString& offered) {
+            ++questions;
+            // A dialog runs its own event loop, in which the page's next downloads come.
+            while (!answerAtOnce && refused.size() < 5 && refused.wait(kPageTimeoutMs)) {
+            }
+            return folder.filePath(QFileInfo(offered).fileName());
+        });
+        QSignalSpy finished(form.wb, &BrowserPane::downloadFinished);
+
+        QVERIFY(orvika::testing::loadAndWait(*form.wb, m_site.url()));
+        QVERIFY(orvika::testing::runStepAndWait(*form.wb, u"dom.click(dom.item(dom.elements('button'), 0));"_s).ok);
+        QTRY_VERIFY_WITH_TIMEOUT(refused.size() >= 5 && finished.size() >= 1, kPageTimeoutMs);
+        QCOMPARE(questions, 1);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 1);
     }
 
     void downloadProgress_borrowsTheStatusLineOnlyWhileNothingElseIsOnIt()

@@ -8,6 +8,7 @@
 #include <app/program_parts.h>
 #include <app/ta_form1.h>
 #include <app/window/delay_field.h>
+#include <app/window/elided_label.h>
 #include <app/window/enter_presses_button.h>
 #include <app/window/minimize_rule.h>
 #include <app/window/window_rules.h>
@@ -16,6 +17,7 @@
 #include <watcher/notification_watcher.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QWebEngineProfile>
 #include <QWindow>
 
@@ -304,6 +307,28 @@ private slots:
             {{QUrl(u"http://127.0.0.1:9/job/1"_s), u"один"_s}, {QUrl(u"http://127.0.0.1:9/job/2"_s), u"два"_s}});
         QCOMPARE(tray->toolTip(), u"Непрочитанных уведомлений: 2"_s);
         QVERIFY(!tray->isShown()); // the watcher is off
+    }
+
+    void profileFiles_thatDoNotParse_areSetAside_andSaidInTheStatusLine()
+    {
+        QTemporaryDir storage;
+        QWebEngineProfile profile(u"files"_s);
+        profile.setPersistentStoragePath(storage.path());
+        const QDir folder(storage.path());
+        for (const QString& name : {u"orvika-pane.json"_s, u"orvika-received-notifications.json"_s}) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{\"zoom\": {},}");
+        }
+        auto form = std::make_unique<TaForm1>(QUrl(u"http://127.0.0.1:9/"_s), &profile, m_settings.locator());
+        QCOMPARE(form->lbl_status->fullText(),
+                 u"Файл профиля «orvika-received-notifications.json» повреждён и отложен как "
+                 "«orvika-received-notifications.json.broken»; начат новый; "
+                 "Файл профиля «orvika-pane.json» повреждён и отложен как «orvika-pane.json.broken»; начат новый"_s);
+        QCOMPARE(textColour(form->lbl_status), kMaroon);
+        QVERIFY(QFile::exists(folder.filePath(u"orvika-pane.json.broken"_s)));
+        QVERIFY(QFile::exists(folder.filePath(u"orvika-received-notifications.json.broken"_s)));
+        form.reset();
     }
 
     void resizeRule_paneFollowsTheOuterSize()

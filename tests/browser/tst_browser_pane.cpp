@@ -3,9 +3,12 @@
 #include "pane_waits.h"
 #include <browser/browser_engine.h>
 #include <browser/browser_pane.h>
+#include <browser/crashed_page.h>
+#include <browser/download_name.h>
 #include <browser/popup_window.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -368,6 +371,32 @@ private slots:
         QVERIFY(m_pane->page()->renderProcessPid() != renderer);
     }
 
+    void rendererThatKeepsCrashing_isReloadedAFewTimes_thenOurPageOffersToTryAgain()
+    {
+        // A page that ends its renderer as soon as it has loaded, every time.
+        setPage(u"/crash"_s, "<p>crashing</p>");
+        const QUrl crashing = m_site.url(u"/crash"_s);
+        connect(m_pane, &QWebEngineView::loadFinished, m_pane, [this, crashing](bool ok) {
+            if (ok && m_pane->url() == crashing)
+                killProcess(m_pane->page()->renderProcessPid());
+        });
+        QSignalSpy shown(m_pane->findChild<orvika::browser::CrashedPage*>(), &orvika::browser::CrashedPage::shown);
+        m_pane->navigate(crashing);
+        QVERIFY(shown.wait(orvika::testing::kPageTimeoutMs * 2));
+        QCOMPARE(shown.constFirst().constFirst().toUrl(), crashing);
+        QCOMPARE(m_site.requestsFor(u"/crash"_s).size(), 1 + orvika::browser::CrashedPage::kReloads);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pane->title(), orvika::browser::CrashedPage::kHeading.toString(),
+                                  orvika::testing::kPageTimeoutMs);
+        QTRY_VERIFY(m_pane->isDocumentComplete());
+
+        // Trying again loads the page once more; crashing again so soon, it is not reloaded.
+        QVERIFY(runStepAndWait(*m_pane, u"dom.click(document.getElementById('retry'));"_s).ok);
+        QVERIFY(shown.wait(orvika::testing::kPageTimeoutMs));
+        QCOMPARE(m_site.requestsFor(u"/crash"_s).size(), 2 + orvika::browser::CrashedPage::kReloads);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pane->title(), orvika::browser::CrashedPage::kHeading.toString(),
+                                  orvika::testing::kPageTimeoutMs);
+    }
+
     void download_isOfferedInTheDownloadsFolder_andSavedWhereTheUserChooses_data()
     {
         QTest::addColumn<bool>("elsewhere");
@@ -416,6 +445,46 @@ private slots:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("the report"));
         QCOMPARE(m_pane->url(), m_site.url());
+    }
+
+    void hostileFileName_isOfferedSafe_andSavedUnderIt_data()
+    {
+        QTest::addColumn<QByteArray>("disposition");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("a right-to-left override")
+            << QByteArray("attachment; filename*=UTF-8''%D1%81%D1%87%D1%91%D1%82%E2%80%AEfdp.exe") << u"счётfdp.exe"_s;
+        QTest::newRow("a hidden file") << QByteArray("attachment; filename=\".bashrc\"") << u"bashrc"_s;
+        QTest::newRow("300 characters") << QByteArray("attachment; filename=\"" + QByteArray(300, 'a') + ".txt\"")
+                                        << QString(orvika::browser::kDownloadNameBytes - 4, u'a') + u".txt"_s;
+        QTest::newRow("a line break") << QByteArray("attachment; filename*=UTF-8''two%0A%E2%80%A8lines.txt")
+                                      << u"twolines.txt"_s;
+    }
+
+    void hostileFileName_isOfferedSafe_andSavedUnderIt()
+    {
+        QFETCH(QByteArray, disposition);
+        QFETCH(QString, offered);
+        m_site.setHandler(u"/file"_s, [disposition](const orvika::testing::Request&) {
+            Response response;
+            response.headers.emplaceBack("Content-Type", "application/octet-stream");
+            response.headers.emplaceBack("Content-Disposition", disposition);
+            response.body = "content";
+            return response;
+        });
+        setPage(u"/"_s, "<a href=/file>file</a>");
+        QVERIFY(loadAndWait(*m_pane, m_site.url()));
+        QTemporaryDir folder;
+        QString suggested;
+        m_pane->setSaveLocationChooser([&](const QString& path) {
+            suggested = path;
+            return folder.filePath(QFileInfo(path).fileName());
+        });
+        QSignalSpy finished(m_pane, &BrowserPane::downloadFinished);
+        QVERIFY(runStepAndWait(*m_pane, u"dom.click(dom.item(dom.elements('a'), 0));"_s).ok);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, orvika::testing::kPageTimeoutMs);
+        QCOMPARE(QFileInfo(suggested).fileName(), offered);
+        QCOMPARE(finished.constFirst(), (QVariantList{folder.filePath(offered), true}));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{offered});
     }
 
     void pdf_opensInTheEnginesViewer_notAsADownload()

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWebEngineDownloadRequest;
+
+namespace orvika::browser {
+
+// Why a download the user gave a place did not end well, in the window's words ("на диске
+// нет места"; the engine's own are English); nothing while it goes on or once it is saved.
+std::optional<QString> downloadFailure(const QWebEngineDownloadRequest& download);
+
+} // namespace orvika::browser
