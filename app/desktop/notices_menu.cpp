@@ -1,6 +1,7 @@
 #include "notices_menu.h"
 
 #include "notice_text.h"
+#include "received_when.h"
 
 #include <browser/plain_text.h>
 #include <watcher/notification_watcher.h>
@@ -18,14 +19,17 @@ namespace orvika::app {
 namespace {
 
 // Other people's text, made fit for one line of a menu: hidden characters gone, lines
-// joined, no wider than an entry, and an ampersand shown as itself rather than taken for
-// a keyboard accelerator.
-QString entryText(const watcher::ReceivedNotification& item, const QFontMetrics& metrics)
+// joined, no wider than an entry in the entry's own font (bold for unread ones, which the
+// menu's width then follows), and an ampersand shown as itself rather than taken for a
+// keyboard accelerator. When it came stands at the right, where a menu puts its shortcuts.
+QString entryText(const watcher::ReceivedNotification& item, const QFontMetrics& metrics, const QDateTime& now)
 {
     QString text = noticeText(item.text, NoticeTextForm::Plain).simplified();
     if (text.isEmpty())
         text = item.address.toDisplayString();
-    return metrics.elidedText(text, Qt::ElideRight, NoticesMenu::kEntryWidth).replace(u'&', u"&&"_s);
+    text = metrics.elidedText(text, Qt::ElideRight, NoticesMenu::kEntryWidth).replace(u'&', u"&&"_s);
+    const QString when = receivedWhen(item.firstSeen, now);
+    return when.isEmpty() ? text : text + u'\t' + when;
 }
 
 QString entryToolTip(const watcher::ReceivedNotification& item)
@@ -79,10 +83,11 @@ void NoticesMenu::rebuild()
     bold.setBold(true);
     const QFontMetrics boldMetrics(bold);
 
+    const QDateTime now = QDateTime::currentDateTime();
     const QList<watcher::ReceivedNotification>& all = m_watcher->received()->all();
     for (qsizetype i = 0; i < std::min<qsizetype>(all.size(), kShown); ++i) {
         const watcher::ReceivedNotification& item = all.at(i);
-        QAction* entry = m_menu->addAction(entryText(item, item.read ? plainMetrics : boldMetrics));
+        QAction* entry = m_menu->addAction(entryText(item, item.read ? plainMetrics : boldMetrics, now));
         entry->setToolTip(entryToolTip(item));
         if (!item.read)
             entry->setFont(bold);

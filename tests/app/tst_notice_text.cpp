@@ -1,4 +1,5 @@
 #include <app/desktop/notice_text.h>
+#include <app/desktop/received_when.h>
 
 #include <QTest>
 
@@ -68,6 +69,35 @@ private slots:
         QFETCH(QString, markup);
         QCOMPARE(noticeText(text, NoticeTextForm::Plain), plain);
         QCOMPARE(noticeText(text, NoticeTextForm::Markup), markup);
+    }
+
+    // When a notification came, as a menu entry shows it beside its text, in local time.
+    void receivedWhen_data()
+    {
+        QTest::addColumn<QDateTime>("when");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("shown");
+        const QDate today(2026, 12, 18);
+        const QDateTime now(today, QTime(15, 30));
+        QTest::newRow("today") << QDateTime(today, QTime(14, 2)) << now << u"14:02"_s;
+        QTest::newRow("just after midnight") << QDateTime(today, QTime(0, 5)) << now << u"00:05"_s;
+        QTest::newRow("yesterday, late") << QDateTime(today.addDays(-1), QTime(23, 59)) << now << u"вчера"_s;
+        QTest::newRow("two days ago") << QDateTime(today.addDays(-2), QTime(12, 0)) << now << u"16 дек"_s;
+        QTest::newRow("in May, the genitive") << QDateTime(QDate(2026, 5, 1), QTime(9, 0)) << now << u"1 мая"_s;
+        QTest::newRow("a year before") << QDateTime(QDate(2025, 12, 12), QTime(9, 0)) << now << u"12 дек 2025"_s;
+        QTest::newRow("yesterday across a new year")
+            << QDateTime(QDate(2026, 12, 31), QTime(22, 0)) << QDateTime(QDate(2027, 1, 1), QTime(8, 0)) << u"вчера"_s;
+        QTest::newRow("unknown") << QDateTime() << now << QString();
+    }
+
+    void receivedWhen()
+    {
+        QFETCH(QDateTime, when);
+        QFETCH(QString, shown);
+        const QDateTime now = QTest::currentDataTag() == QByteArray("yesterday across a new year")
+            ? QDateTime(QDate(2027, 1, 1), QTime(8, 0))
+            : QDateTime(QDate(2026, 12, 18), QTime(15, 30));
+        QCOMPARE(orvika::app::receivedWhen(when, now), shown);
     }
 };
 

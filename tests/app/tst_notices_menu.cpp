@@ -24,7 +24,8 @@ using orvika::watcher::ReceivedNotifications;
 
 namespace {
 
-// A menu as the user reads it: "**text**" in bold, "(text)" greyed, "---" a separator.
+// A menu as the user reads it: "**text**" in bold, "(text)" greyed, "---" a separator; when
+// an entry came, at its right, is left out.
 QStringList readMenu(const QMenu* menu)
 {
     QStringList entries;
@@ -33,7 +34,7 @@ QStringList readMenu(const QMenu* menu)
             entries << u"---"_s;
             continue;
         }
-        QString text = action->text();
+        QString text = action->text().section(u'\t', 0, 0);
         if (action->font().bold())
             text = u"**"_s + text + u"**"_s;
         if (!action->isEnabled())
@@ -46,7 +47,7 @@ QStringList readMenu(const QMenu* menu)
 QAction* entry(const QMenu* menu, const QString& text)
 {
     for (QAction* action : menu->actions()) {
-        if (action->text() == text)
+        if (action->text().section(u'\t', 0, 0) == text)
             return action;
     }
     return nullptr;
@@ -155,6 +156,33 @@ private slots:
         QTextDocument toolTip;
         toolTip.setHtml(windowMenu()->actions().constFirst()->toolTip());
         QVERIFY(toolTip.toPlainText().startsWith(u"Q&A:\nновый ответ\n"_s));
+    }
+
+    // An unread entry is cut at the same width as a read one, measured in its own bold font, and
+    // the menu is wide enough for it; each says when it came.
+    void menus_fitTheirEntries_boldOnesToo_andSayWhenEachCame()
+    {
+        const QString longText =
+            u"Новый заказ: логотип для кофейни на углу улицы, срочно, бюджет обсуждается, подробности в личке"_s;
+        received()->learn({{m_site.url(u"/job/1"_s), longText}, {m_site.url(u"/job/2"_s), longText}});
+        received()->markRead({m_site.url(u"/job/2"_s)});
+        QTRY_COMPARE(windowMenu()->actions().size(), 5);
+        const QString today = QDateTime::currentDateTime().toString(u"HH:mm"_s);
+        windowMenu()->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(windowMenu()));
+        for (QAction* action : windowMenu()->actions().mid(0, 2)) {
+            const QString text = action->text().section(u'\t', 0, 0);
+            const QFontMetrics metrics(action->font());
+            QVERIFY2(text.endsWith(u'…'), qPrintable(text));
+            QVERIFY(metrics.horizontalAdvance(text) <= orvika::app::NoticesMenu::kEntryWidth);
+            QVERIFY(metrics.horizontalAdvance(text + u"ааа"_s) > orvika::app::NoticesMenu::kEntryWidth);
+            QVERIFY(windowMenu()->actionGeometry(action).width() > metrics.horizontalAdvance(text));
+            // Learnt just now: today's time (the minute may have turned meanwhile).
+            const QString when = action->text().section(u'\t', 1);
+            QVERIFY2(when == today || QTime::fromString(when, u"HH:mm"_s).isValid(), qPrintable(when));
+        }
+        QVERIFY(windowMenu()->actions().at(0)->font().bold());
+        windowMenu()->hide();
     }
 
     void menuEntry_opensItsNotificationInThePane_withTheBrowserTabInFront_andAllNotificationsReadsTheRest()
