@@ -8,9 +8,9 @@
 #include "message_box_watcher.h"
 #include "settings_folder.h"
 #include "settings_window.h"
+#include "stored_sign_in.h"
 #include <app/window/elided_label.h>
 #include <local_test_site.h>
-#include <secrets/secret_text.h>
 #include <settings/core/key_file_key_store.h>
 #include <settings/core/secret_service_key_store.h>
 #include <settings/options_file.h>
@@ -52,16 +52,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(orvika::settings::SecretServiceKeyStore::service_running(), 30000);
         LocalTestSite site;
         QVERIFY(site.start());
-        site.setPage(u"/"_s, "<a href=\"/login/\">Вход</a>");
-        site.setPage(u"/login/"_s, R"(<form action="/signin" method="post"><input id="login" name="login">
-            <input id="passwd" name="passwd" type="password"><input type="submit" name="submit"></form>)");
-        site.setPage(u"/signin"_s, "<p>ok</p>");
-        orvika::settings::Options options;
-        options.url = site.url().toString();
-        options.login = u"bob"_s;
-        orvika::secrets::keepSecret(options.password, u"hunter2"_s);
-        options.automatic = true;
-        options.delays.fill({u"300"_s, 300});
+        orvika::testing::serveSignIn(site);
+        const orvika::settings::Options options = orvika::testing::automaticSignInOptions(site);
         orvika::settings::OptionsFile(m_settings.locator()).save(options);
         // The key went into the keyring, not into a file.
         QVERIFY(!QFile::exists(QString::fromStdString(orvika::settings::KeyFileKeyStore::default_path().string())));

@@ -3,6 +3,7 @@
 #include "message_box_watcher.h"
 #include "settings_window.h"
 #include "sign_in_fixture.h"
+#include "stored_sign_in.h"
 #include <app/program_parts.h>
 #include <app/window/elided_label.h>
 #include <secrets/secret_text.h>
@@ -24,6 +25,7 @@
 using namespace Qt::StringLiterals;
 using orvika::testing::LocalTestSite;
 using orvika::testing::MessageBoxWatcher;
+using orvika::testing::serveSignIn;
 
 namespace {
 
@@ -60,15 +62,6 @@ const QString kDesignState = u"pos=15,47 size=1253x874 max=0 login=[] passwd=[] 
 QByteArray utf16BeFile(const QString& text)
 {
     return QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom)(text);
-}
-
-// The home page with the entry link, the sign-in form, and the page after it.
-void serveSignIn(LocalTestSite& site)
-{
-    site.setPage(u"/"_s, "<a href=\"/login/\">Вход</a>");
-    site.setPage(u"/login/"_s, R"(<form action="/signin" method="post"><input id="login" name="login">
-        <input id="passwd" name="passwd" type="password"><input type="submit" name="submit"></form>)");
-    site.setPage(u"/signin"_s, "<p>ok</p>");
 }
 
 QString utf16BeRefusal(const QString& iniPath)
@@ -324,12 +317,7 @@ private slots:
         LocalTestSite site;
         QVERIFY(site.start());
         serveSignIn(site);
-        orvika::settings::Options options;
-        options.url = site.url().toString();
-        options.login = u"bob"_s;
-        orvika::secrets::keepSecret(options.password, u"hunter2"_s);
-        options.automatic = true;
-        options.delays.fill({u"300"_s, 300});
+        orvika::settings::Options options = orvika::testing::automaticSignInOptions(site);
         options.watchMinutes = 5;
         orvika::settings::OptionsFile(m_settings.locator()).save(options);
         const auto passwordLine = [this] {

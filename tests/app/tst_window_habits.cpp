@@ -59,6 +59,22 @@ class WindowHabitsTest final : public QObject
 
     static bool signInStarted(const TaForm1& form) { return form.Timer_vhod->isArmed() || form.BitBtn4->isEnabled(); }
 
+    // What is typed, the key pressed, the page that opens (none: empty) and the error box, for
+    // the URL field and the header's address line alike.
+    static void typedAddressRows()
+    {
+        QTest::addColumn<QString>("typed"); // %1: the site's port
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("opened"); // empty: nothing opens
+        QTest::addColumn<QString>("errorBox");
+        QTest::newRow("a page of the site")
+            << u"http://127.0.0.1:%1/jobs/"_s << int(Qt::Key_Return) << u"/jobs/"_s << QString();
+        QTest::newRow("no scheme: the home address's")
+            << u"127.0.0.1:%1/jobs/"_s << int(Qt::Key_Return) << u"/jobs/"_s << QString();
+        QTest::newRow("no web page") << u"javascript:document.title='%1'"_s << int(Qt::Key_Return) << QString()
+                                     << u"«javascript:document.title='%1'» не является веб-адресом."_s;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -108,18 +124,9 @@ private slots:
 
     void enterInTheUrlField_opensTheAddressWithoutASignIn_data()
     {
-        QTest::addColumn<QString>("typed"); // %1: the site's port
-        QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("opened"); // empty: nothing opens
-        QTest::addColumn<QString>("errorBox");
-        QTest::newRow("a page of the site")
-            << u"http://127.0.0.1:%1/jobs/"_s << int(Qt::Key_Return) << u"/jobs/"_s << QString();
+        typedAddressRows();
         QTest::newRow("keypad Enter") << u"http://127.0.0.1:%1/jobs/"_s << int(Qt::Key_Enter) << u"/jobs/"_s
                                       << QString();
-        QTest::newRow("no scheme: the home address's")
-            << u"127.0.0.1:%1/jobs/"_s << int(Qt::Key_Return) << u"/jobs/"_s << QString();
-        QTest::newRow("no web page") << u"javascript:document.title='%1'"_s << int(Qt::Key_Return) << QString()
-                                     << u"«javascript:document.title='%1'» не является веб-адресом."_s;
     }
 
     void enterInTheUrlField_opensTheAddressWithoutASignIn()
@@ -163,16 +170,7 @@ private slots:
     // gives back the page's address.
     void typingIntoTheAddressLine_opensThePageInThePaneOnly_data()
     {
-        QTest::addColumn<QString>("typed"); // %1: the site's port
-        QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("opened"); // empty: nothing opens
-        QTest::addColumn<QString>("errorBox");
-        QTest::newRow("a page of the site")
-            << u"http://127.0.0.1:%1/jobs/"_s << int(Qt::Key_Return) << u"/jobs/"_s << QString();
-        QTest::newRow("no scheme: the home address's")
-            << u"127.0.0.1:%1/jobs/"_s << int(Qt::Key_Return) << u"/jobs/"_s << QString();
-        QTest::newRow("no web page") << u"javascript:document.title='%1'"_s << int(Qt::Key_Return) << QString()
-                                     << u"«javascript:document.title='%1'» не является веб-адресом."_s;
+        typedAddressRows();
         QTest::newRow("Esc") << u"http://127.0.0.1:%1/jobs/"_s << int(Qt::Key_Escape) << QString() << QString();
     }
 
