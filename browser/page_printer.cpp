@@ -1,5 +1,7 @@
 #include "page_printer.h"
 
+#include "shown_pdf.h"
+
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -32,8 +34,19 @@ void PagePrinter::print()
 {
     if (m_asking || m_printer || !m_dialog)
         return;
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     m_asking = true;
+    // The engine would print its PDF viewer, toolbar and thumbnails, rather than the document:
+    // a PDF is printed from its own bytes, every page of it.
+    QPointer<PagePrinter> self(this);
+    fetchShownPdf(m_view->page(), [self](std::optional<QByteArray> pdf) {
+        if (self)
+            self->askAndPrint(std::move(pdf));
+    });
+}
+
+void PagePrinter::askAndPrint(std::optional<QByteArray> pdf)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     // The dialog runs its own event loop, in which the view may go.
     QPointer<PagePrinter> self(this);
     const bool accepted = m_dialog(*printer, m_view->window());
@@ -42,6 +55,11 @@ void PagePrinter::print()
     m_asking = false;
     if (!accepted)
         return;
+    if (pdf) {
+        const bool printed = printPdf(*pdf, *printer);
+        emit pdfPrinted(printed);
+        return;
+    }
     m_printer = std::move(printer);
     m_view->print(m_printer.get());
 }

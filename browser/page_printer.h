@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPrinter;
 class QWebEngineView;
@@ -12,7 +14,8 @@ class QWidget;
 namespace orvika::browser {
 
 // Prints the page of one browser view, on Ctrl+P and when the page's own script asks
-// (window.print()), through the platform's print dialog, which can also save it as a PDF.
+// (window.print()), through the platform's print dialog, which can also save it as a PDF. A
+// PDF document in the engine's viewer is printed whole, page by page, not as the viewer shows.
 class PagePrinter final : public QObject
 {
     Q_OBJECT
@@ -31,7 +34,13 @@ public:
     // Asks, then prints; nothing while an earlier print is being asked about or under way.
     void print();
 
+signals:
+    // A PDF document was printed (or could not be).
+    void pdfPrinted(bool ok);
+
 private:
+    void askAndPrint(std::optional<QByteArray> pdf);
+
     QWebEngineView* m_view;
     PrintDialog m_dialog;
     bool m_asking = false;

@@ -11,7 +11,7 @@ set -euo pipefail
 # fonts-wine brings the window's Tahoma.
 run_packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools libgl-dev
+    qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-pdf-dev libgl-dev
     qt6-qpa-plugins libqt6webenginecore6-bin fonts-dejavu-core
     libsodium-dev libsecret-1-dev libnotify-dev libcpp-httplib-dev
     hunspell-ru hunspell-en-us

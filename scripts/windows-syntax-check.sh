@@ -50,10 +50,10 @@ home_url=$(sed -n 's/^set(ORVIKA_HOME_URL "\([^"]*\)".*/\1/p' CMakeLists.txt)
 flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror)
 # What Qt's own CMake files give a Windows target, and what our targets add.
 flags+=(-DUNICODE -D_UNICODE -DWIN32 -DWIN64 -DMINGW_HAS_SECURE_API=1 -DQT_NO_DEBUG)
-for module in Core Gui Widgets Network PrintSupport Quick WebEngineCore WebEngineWidgets Test; do
+for module in Core Gui Widgets Network PrintSupport Pdf Quick WebEngineCore WebEngineWidgets Test; do
     flags+=(-isystem "$qt/Qt$module")
 done
-flags+=(-isystem "$qt" -DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -DQT_NETWORK_LIB -DQT_PRINTSUPPORT_LIB -DQT_QUICK_LIB
+flags+=(-isystem "$qt" -DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -DQT_NETWORK_LIB -DQT_PRINTSUPPORT_LIB -DQT_PDF_LIB -DQT_QUICK_LIB
         -DQT_WEBENGINECORE_LIB -DQT_WEBENGINEWIDGETS_LIB -DQT_TESTLIB_LIB)
 flags+=(-DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -DQT_NO_NARROWING_CONVERSIONS_IN_CONNECT
         -DQT_NO_URL_CAST_FROM_STRING -DQT_USE_QSTRINGBUILDER)

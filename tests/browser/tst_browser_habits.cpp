@@ -3,9 +3,11 @@
 #include <browser/address_line.h>
 #include <browser/certificate_error_page.h>
 #include <browser/load_error_page.h>
+#include <browser/page_printer.h>
 #include <browser/popup_window.h>
 #include <browser/profile_json_file.h>
 
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMetaEnum>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -33,6 +38,7 @@ using orvika::browser::AddressField;
 using orvika::browser::BrowserPane;
 using orvika::browser::CertificateErrorPage;
 using orvika::browser::FindBox;
+using orvika::browser::PagePrinter;
 using orvika::browser::PermissionAnswer;
 using orvika::browser::ZoomAndPermissionStore;
 using orvika::testing::Browser;
@@ -299,6 +305,46 @@ private slots:
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(5) == "%PDF-");
+    }
+
+    // A PDF in the engine's viewer prints as the document, every page of it, rather than as the
+    // viewer shows it (its toolbar, thumbnails and the one page in sight).
+    void printing_aPdfPrintsTheWholeDocument()
+    {
+        QBuffer source;
+        source.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&source);
+            QPainter painter(&writer);
+            for (int page = 1; page <= 3; ++page) {
+                if (page > 1)
+                    writer.newPage();
+                painter.drawText(QRect(0, 0, writer.width(), writer.height()), Qt::AlignCenter,
+                                 u"Страница %1"_s.arg(page));
+            }
+        }
+        m_site.setPage(u"/contract.pdf"_s, source.data(), "application/pdf");
+        Browser browser(m_site);
+        QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/contract.pdf"_s)));
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(u"contract-printed.pdf"_s);
+        browser.habits->setPrintDialog([&](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        });
+        auto* printer = browser.pane->findChild<PagePrinter*>();
+        QVERIFY(printer);
+        QSignalSpy printed(printer, &PagePrinter::pdfPrinted);
+
+        QVERIFY(browser.focusPage());
+        QTest::keyClick(browser.pageWidget(), Qt::Key_P, Qt::ControlModifier);
+
+        QTRY_COMPARE_WITH_TIMEOUT(printed.size(), 1, kPageTimeoutMs);
+        QCOMPARE(printed.constFirst().constFirst().toBool(), true);
+        QPdfDocument result;
+        QCOMPARE(result.load(pdf), QPdfDocument::Error::None);
+        QCOMPARE(result.pageCount(), 3);
     }
 
     void openInBrowser_handsTheLinkOrThePageToTheDesktopsBrowser_data()
