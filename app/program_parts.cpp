@@ -312,7 +312,12 @@ void ProgramParts::buildDownloads()
         const QFileInfo file(path);
         const QUrl folder = QUrl::fromLocalFile(file.absolutePath());
         announce(u"Загружено: %1"_s.arg(file.fileName()), QDir::toNativeSeparators(file.absolutePath()),
-                 [folder] { QDesktopServices::openUrl(folder); });
+                 [this, folder] {
+                     if (!QDesktopServices::openUrl(folder))
+                         showErrorBox(m_hooks.window,
+                                      u"Не удалось открыть папку %1: рабочий стол не предложил для "
+                                      "неё программу"_s.arg(QDir::toNativeSeparators(folder.toLocalFile())));
+                 });
     });
     // A download that failed is said where its progress was, and on the desktop as one that
     // ended well would be: the user may have turned away from the window meanwhile.

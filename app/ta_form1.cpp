@@ -2,6 +2,7 @@
 
 #include "program_parts.h"
 #include <app/window/delay_field.h>
+#include <app/window/downloads_button.h>
 #include <app/window/elided_label.h>
 #include <app/window/enter_presses_button.h>
 #include <app/window/error_box.h>
@@ -170,6 +171,8 @@ void TaForm1::buildBrowserTab(QWebEngineProfile* profile)
     connect(BitBtn5, &QPushButton::clicked, this, [this] { run(&TaForm1::BitBtn5Click); });
     connect(btn_patch, &QPushButton::clicked, this, [this] { run(&TaForm1::btn_patchClick); });
     connect(wb, &BrowserPane::entered, this, [this] { run(&TaForm1::wbEnter); });
+    btn_downloads = placed(new orvika::app::DownloadsButton(wb->downloads(), grp1), u"btn_downloads"_s,
+                           orvika::app::kDownloadsButtonGeometry);
 }
 
 void TaForm1::buildHeaderExtras()

@@ -29,6 +29,7 @@ class StepTimer;
 } // namespace orvika::signin
 
 namespace orvika::app {
+class DownloadsButton;
 class ElidedLabel;
 class ProgramParts;
 class WindowPlacement;
@@ -77,6 +78,7 @@ public:
     // Beyond the laid-out controls, in the header's free space: what came in, the sign-in
     // state, and the pane's address.
     QPushButton* btn_notices = nullptr;
+    orvika::app::DownloadsButton* btn_downloads = nullptr;
     orvika::app::ElidedLabel* lbl_status = nullptr;
     orvika::browser::AddressField* e_address = nullptr;
 

@@ -51,6 +51,7 @@ QDir downloadsFolder()
 
 BrowserPane::BrowserPane(QWebEngineProfile* profile, QWidget* parent)
     : QWebEngineView(parent)
+    , m_downloads(new DownloadList(this))
 {
     // The pane takes part in the window's Tab order like any other control.
     setFocusPolicy(Qt::StrongFocus);
@@ -187,6 +188,11 @@ bool BrowserPane::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && watched->isWidgetType() && isInside(static_cast<QWidget*>(watched), this))
         m_focusIn = {static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason()};
+    // A click or a key of the user's in the pane is a new wish: a download it starts is asked
+    // about, whatever the page started by itself just before.
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) && watched->isWidgetType()
+        && isInside(static_cast<QWidget*>(watched), this))
+        m_downloadBurst.userActed();
     return QWebEngineView::eventFilter(watched, event);
 }
 
@@ -233,6 +239,7 @@ void BrowserPane::onDownloadRequested(QWebEngineDownloadRequest* download)
 
 void BrowserPane::followDownload(QWebEngineDownloadRequest* download)
 {
+    m_downloads->add(download);
     const QString name = download->downloadFileName();
     // A figure only when it changes: the engine reports every chunk that arrives.
     auto lastPercent = std::make_shared<int>(-2);

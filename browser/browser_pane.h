@@ -1,6 +1,7 @@
 #pragma once
 
 #include "download_burst.h"
+#include "download_list.h"
 #include "page_script.h"
 #include "pane_page.h"
 
@@ -68,6 +69,9 @@ public:
     // page alone, so that Back leads nowhere. A load that was stopped forgets nothing.
     void forgetHistoryOnceLoaded();
 
+    // The downloads of this run that the user gave a place, its separate windows' too.
+    DownloadList* downloads() const { return m_downloads; }
+
 signals:
     // The program itself, not a page, sent the pane to `url`, which may be shown as where the
     // pane is going before anything has loaded from it.
@@ -114,6 +118,7 @@ private:
     QList<QPointer<PopupWindow>> m_popups;
     SaveLocationChooser m_chooseSaveLocation;
     DownloadBurst m_downloadBurst;
+    DownloadList* m_downloads;
     FormResendGuard::Question m_askResend;
     QMetaObject::Connection m_historyForgetting;
 };

@@ -30,4 +30,10 @@ int DownloadBurst::refuse()
     return ++m_refused;
 }
 
+void DownloadBurst::userActed()
+{
+    if (!m_open)
+        m_page = nullptr;
+}
+
 } // namespace orvika::browser

@@ -24,6 +24,8 @@ public:
     void answered();
     // A download is refused; answers how many since the last question was put.
     int refuse();
+    // The user clicked or typed in the page: what the page starts next is no part of a burst.
+    void userActed();
 
 private:
     bool m_open = false;

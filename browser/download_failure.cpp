@@ -1,5 +1,6 @@
 #include "download_failure.h"
 
+#include <QVariant>
 #include <QWebEngineDownloadRequest>
 
 using namespace Qt::StringLiterals;
@@ -42,7 +43,16 @@ QString interruptionText(QWebEngineDownloadRequest::DownloadInterruptReason reas
     }
 }
 
+// Set on a download the user cancelled.
+constexpr const char* kCancelledByUser = "orvikaCancelledByUser";
+
 } // namespace
+
+void cancelAsTheUserAsked(QWebEngineDownloadRequest& download)
+{
+    download.setProperty(kCancelledByUser, true);
+    download.cancel();
+}
 
 std::optional<QString> downloadFailure(const QWebEngineDownloadRequest& download)
 {
@@ -50,8 +60,10 @@ std::optional<QString> downloadFailure(const QWebEngineDownloadRequest& download
     case QWebEngineDownloadRequest::DownloadInterrupted:
         return interruptionText(download.interruptReason());
     case QWebEngineDownloadRequest::DownloadCancelled:
-        // Once the user has given a place, nobody but the engine cancels: it does so when it
-        // cannot make the folder.
+        // Once the user has given a place, nobody but the user and the engine cancels: the
+        // engine does so when it cannot make the folder.
+        if (download.property(kCancelledByUser).toBool())
+            return std::nullopt;
         return u"папку не удалось создать"_s;
     default:
         return std::nullopt;

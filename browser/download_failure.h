@@ -12,4 +12,7 @@ namespace orvika::browser {
 // нет места"; the engine's own are English); nothing while it goes on or once it is saved.
 std::optional<QString> downloadFailure(const QWebEngineDownloadRequest& download);
 
+// Cancels a download at the user's word, which is no failure.
+void cancelAsTheUserAsked(QWebEngineDownloadRequest& download);
+
 } // namespace orvika::browser

@@ -26,6 +26,8 @@ inline constexpr int kHeaderHeight = 81;
 // The header's free space right of the laid-out buttons: the notification button, then the
 // status line over the pane's address, which take the rest of the header's width.
 inline constexpr QRect kNoticesButtonGeometry{627, 32, 140, 25};
+// Above the notifications button, shown once there is a download.
+inline constexpr QRect kDownloadsButtonGeometry{627, 4, 140, 25};
 inline constexpr int kHeaderLinesLeft = 775;
 inline constexpr int kHeaderLinesRightMargin = 8;
 inline constexpr QRect kStatusLineGeometry{kHeaderLinesLeft, 12, 0, 18};

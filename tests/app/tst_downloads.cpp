@@ -2,6 +2,7 @@
 #include "gui_test_main.h"
 #include "local_test_site.h"
 #include "notification_recorder.h"
+#include <app/window/downloads_button.h>
 #include <app/window/elided_label.h>
 #include <browser/browser_pane.h>
 
@@ -9,7 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +42,73 @@ public:
 public slots:
     void open(const QUrl& url) { opened.append(url); }
 };
+
+// A server on 127.0.0.1 that offers one file of kSize bytes as a download and sends it only
+// as far as the test lets it: a download that runs for as long as the test wants.
+class HeldDownload final : public QObject
+{
+public:
+    static constexpr qsizetype kSize = 1'000'000;
+
+    HeldDownload()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                m_socket = socket;
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                    m_request += socket->readAll();
+                    if (m_sentHeader || !m_request.contains("\r\n\r\n"))
+                        return;
+                    m_sentHeader = true;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                                  "Content-Disposition: attachment; filename=\"offer.bin\"\r\nContent-Length: "
+                                  + QByteArray::number(kSize) + "\r\n\r\n");
+                    sendUpTo(m_allowed);
+                });
+            }
+        });
+    }
+
+    QUrl url() const { return QUrl(u"http://127.0.0.1:%1/offer.bin"_s.arg(m_server.serverPort())); }
+
+    // Lets the file go out as far as `bytes`.
+    void sendUpTo(qsizetype bytes)
+    {
+        m_allowed = bytes;
+        if (!m_sentHeader || !m_socket)
+            return;
+        m_socket->write(QByteArray(m_allowed - m_sent, 'x'));
+        m_sent = m_allowed;
+    }
+
+private:
+    QTcpServer m_server;
+    QPointer<QTcpSocket> m_socket;
+    QByteArray m_request;
+    bool m_sentHeader = false;
+    qsizetype m_allowed = 0;
+    qsizetype m_sent = 0;
+};
+
+// The entries of the downloads button's menu as the user reads them.
+QStringList downloadsMenu(const TaForm1& form)
+{
+    QStringList entries;
+    for (const QAction* action : form.btn_downloads->menu()->actions())
+        entries << action->text();
+    return entries;
+}
+
+QAction* menuAction(const TaForm1& form, qsizetype entry, const QString& text)
+{
+    QMenu* actions = form.btn_downloads->menu()->actions().at(entry)->menu();
+    for (QAction* action : actions ? actions->actions() : QList<QAction*>()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -180,6 +253,64 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(refused.size() >= 5 && finished.size() >= 1, kPageTimeoutMs);
         QCOMPARE(questions, 1);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+    }
+
+    // The header's downloads button: hidden until the first download, its progress on the
+    // caption as it goes, a list with what can be done with each; a cancelled download leaves
+    // no file, a saved one opens and shows its folder through the desktop.
+    void downloadsButton_showsProgress_cancels_andOpensWhatWasSaved()
+    {
+        HeldDownload held;
+        held.sendUpTo(300'000);
+        serveReportLink();
+        m_site.setPage(u"/offer"_s, "<a href=\"" + held.url().toEncoded() + "\">offer</a>");
+        FormFixture fixture(m_site);
+        TaForm1& form = *fixture.form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.btn_downloads->isHidden());
+        QTemporaryDir folder;
+        QString saved; // the name of the last file saved, as the engine offered it
+        form.wb->setSaveLocationChooser([&folder, &saved](const QString& offered) {
+            saved = QFileInfo(offered).fileName();
+            return QDir(folder.path()).filePath(saved);
+        });
+
+        QVERIFY(orvika::testing::loadAndWait(*form.wb, m_site.url(u"/offer"_s)));
+        QVERIFY(orvika::testing::runStepAndWait(*form.wb, u"dom.click(dom.item(dom.elements('a'), 0));"_s).ok);
+        QTRY_COMPARE_WITH_TIMEOUT(form.btn_downloads->text(), u"Загрузки 30 %"_s, kPageTimeoutMs);
+        QVERIFY(!form.btn_downloads->isHidden());
+        held.sendUpTo(600'000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.btn_downloads->text(), u"Загрузки 60 %"_s, kPageTimeoutMs);
+        QCOMPARE(downloadsMenu(form), QStringList{u"offer.bin — 585,9 КБ из 976,6 КБ (60 %)"_s});
+
+        QAction* cancel = menuAction(form, 0, u"Отменить"_s);
+        QVERIFY(cancel);
+        cancel->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(downloadsMenu(form), QStringList{u"offer.bin — отменён"_s}, kPageTimeoutMs);
+        QCOMPARE(form.btn_downloads->text(), u"Загрузки"_s);
+        QTRY_COMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+        // The user's own click on the next link is asked about, however soon it comes.
+        form.PageControl1->setCurrentWidget(form.TabSheet1);
+        QVERIFY(orvika::testing::loadAndWait(*form.wb, m_site.url()));
+        const QVariantList middle = orvika::testing::runStepAndWait(
+                                        *form.wb,
+                                        u"const r = dom.item(dom.elements('a'), 0).getBoundingClientRect();"
+                                        "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];"_s)
+                                        .value.toList();
+        QCOMPARE(middle.size(), 2);
+        const QPoint link(middle.at(0).toInt(), middle.at(1).toInt());
+        QTest::mouseClick(form.wb->focusProxy(), Qt::LeftButton, {}, link);
+        QTRY_COMPARE_WITH_TIMEOUT(downloadsMenu(form),
+                                  (QStringList{saved + u" — 10 байт, загружен"_s, u"offer.bin — отменён"_s}),
+                                  kPageTimeoutMs);
+        FolderCatcher desktop;
+        menuAction(form, 0, u"Открыть"_s)->trigger();
+        menuAction(form, 0, u"Показать в папке"_s)->trigger();
+        QCOMPARE(desktop.opened,
+                 (QList<QUrl>{QUrl::fromLocalFile(QDir(folder.path()).filePath(saved)),
+                              QUrl::fromLocalFile(folder.path())}));
     }
 
     void downloadProgress_borrowsTheStatusLineOnlyWhileNothingElseIsOnIt()
