@@ -258,6 +258,9 @@ void TaForm1::buildSessionOptions()
                             {16, 48, 225, 17});
     chbx_tray_close = placed(new QCheckBox(u"закрывать в трей"_s, grp_session), u"chbx_tray_close"_s,
                              {16, 72, 225, 17});
+    grp_browser = placed(new QGroupBox(u"Браузер"_s, TabSheet2), u"grp_browser"_s, {528, 236, 249, 49});
+    chbx_foreign_sites = placed(new QCheckBox(u"открывать другие сайты в программе"_s, grp_browser),
+                                u"chbx_foreign_sites"_s, {16, 24, 225, 17});
 }
 
 void TaForm1::showStatusLine(const QString& text, bool failure)
@@ -303,6 +306,7 @@ void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator setting
     options.autostart = chbx_autostart;
     options.startMinimized = chbx_minimized;
     options.closeToTray = chbx_tray_close;
+    options.foreignSitesInProgram = chbx_foreign_sites;
     hooks.pressOpenSite = [this] {
         BitBtn2Click();
         // The sign-in the program starts by itself shows itself: the pane's tab comes forward.

@@ -82,7 +82,8 @@ bool Options::sameOptionsAs(const Options& other) const
             return false;
     }
     return url == other.url && login == other.login && password == other.password && automatic == other.automatic
-        && watch == other.watch && watchMinutes == other.watchMinutes && session == other.session;
+        && watch == other.watch && watchMinutes == other.watchMinutes && session == other.session
+        && foreignSitesInProgram == other.foreignSitesInProgram;
 }
 
 bool optionsChangedSince(const std::optional<Options>& loadedOrSaved, const Options& now)

@@ -68,6 +68,9 @@ public:
     bool watch = false;
     int watchMinutes = 0;
     SessionOptions session;
+    // Links and new windows that lead to other sites open in the program, as they once did,
+    // instead of in the desktop's browser.
+    bool foreignSitesInProgram = false;
 };
 
 // Whether the options shown now differ from those last loaded or saved; with none loaded or
