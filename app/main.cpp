@@ -64,7 +64,7 @@ int main(int argc, char* argv[])
     QLoggingCategory::setFilterRules(u"qt.webenginecontext.info=false"_s);
     // Before anything secret exists and before the engine starts its helper processes.
     orvika::app::keepSecretsOutOfCoreDumps();
-    orvika::app::isolateSitesInTheirOwnProcesses(QUrl(QStringLiteral(ORVIKA_HOME_URL)));
+    orvika::app::isolateSitesInTheirOwnProcesses();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"orvika"_s);

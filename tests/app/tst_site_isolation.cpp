@@ -10,11 +10,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 using orvika::testing::LocalTestSite;
 
@@ -62,34 +57,10 @@ QList<qint64> ourRenderers()
     return renderers;
 }
 
-// The port the site listens on, picked before the engine's arguments are set, since they name
-// the home origin: one the system has just handed out and taken back.
-quint16 freePort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    const bool bound = probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-        && ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    if (probe >= 0)
-        ::close(probe);
-    return bound ? ntohs(address.sin_port) : 0;
-}
-
-quint16& sitePort()
-{
-    static quint16 port = 0;
-    return port;
-}
-
 } // namespace
 
-// The program's engine arguments give each site its own renderer process, and each origin of
-// the home host and its subdomains one of its own, so a frame of another site or of another
-// host of the site never runs in the process that holds the site's page and the password
-// typed into it.
+// The program's engine arguments give each site its own renderer process, so a foreign frame
+// never runs in the process that holds the site's page and the password typed into it.
 class SiteIsolationTest final : public QObject
 {
     Q_OBJECT
@@ -99,8 +70,7 @@ class SiteIsolationTest final : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(sitePort() != 0);
-        QVERIFY(m_site.start(sitePort()));
+        QVERIFY(m_site.start());
         m_site.setPage(u"/framed/"_s, "<p>framed</p>");
     }
 
@@ -108,8 +78,6 @@ private Q_SLOTS:
     {
         const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
         QCOMPARE(flags.split(' ').count("--site-per-process"), 1);
-        QVERIFY(flags.contains(
-            u"--isolate-origins=http://exchange.test:%1,http://[*.]exchange.test:%1"_s.arg(sitePort()).toUtf8()));
         // The host mapping that the test's registration sets is still there: the pages below
         // would not load without it.
         QVERIFY(flags.contains("--host-resolver-rules=\"MAP *.test 127.0.0.1"));
@@ -121,7 +89,6 @@ private Q_SLOTS:
         QTest::addColumn<int>("renderers");
         QTest::newRow("a frame of the page's own host shares its renderer") << u"exchange.test"_s << 1;
         QTest::newRow("a frame of another site has a renderer of its own") << u"elsewhere.test"_s << 2;
-        QTest::newRow("a frame of a subdomain of the site has a renderer of its own") << u"files.exchange.test"_s << 2;
     }
 
     void framesOfAPage_runInOneRendererPerSite()
@@ -150,8 +117,7 @@ private Q_SLOTS:
 // As the program's own main does: the engine's arguments before the application object.
 int main(int argc, char* argv[])
 {
-    sitePort() = freePort();
-    orvika::app::isolateSitesInTheirOwnProcesses(QUrl(u"http://exchange.test:%1/"_s.arg(sitePort())));
+    orvika::app::isolateSitesInTheirOwnProcesses();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QStandardPaths::setTestModeEnabled(true);
     QApplication application(argc, argv);
