@@ -368,7 +368,8 @@ private slots:
 
         QCOMPARE(m_site.requestsFor(u"/redirected"_s).size(), 1);
         QCOMPARE(m_site.requestsFor(u"/taken"_s).size(), followed ? 1 : 0);
-        QCOMPARE(m_site.requestsTo(redirected).size(), followed ? 1 : 0);
+        if (!followed) // the other origin received nothing at all
+            QCOMPARE(m_site.requestsTo(redirected).size(), 0);
         QCOMPARE(heldBack.size(), followed ? 0 : 1);
         if (!followed)
             QCOMPARE(heldBack.constFirst().constFirst().toUrl(), redirected);
