@@ -1,6 +1,7 @@
 #include "command_line.h"
 #include "core_dumps.h"
 #include "program_parts.h"
+#include "rendering_choice.h"
 #include "site_isolation.h"
 #include "ta_form1.h"
 #include <app/desktop/desktop_entry.h>
@@ -13,6 +14,7 @@
 #include <watcher/notification_watcher.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QIcon>
 #include <QLoggingCategory>
@@ -68,6 +70,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"orvika"_s);
+    // Before the first window and before the engine starts, which both take it then.
+    orvika::app::useFastestRendering();
     const orvika::app::CommandLine commandLine = orvika::app::readCommandLine(QApplication::arguments().mid(1));
     if (!commandLine.unknown.isEmpty()) {
         QTextStream(stderr) << orvika::app::unknownArgumentText(commandLine.unknown);
@@ -89,8 +93,10 @@ int main(int argc, char* argv[])
     case SingleInstance::Start::RunningCopyAsked:
         return 0;
     case SingleInstance::Start::RunningCopySilent:
-        orvika::app::showErrorBox(nullptr,
-                                  u"Другая копия программы уже работает с этим файлом настроек и не отвечает"_s);
+        orvika::app::showErrorBox(
+            nullptr,
+            u"Другая копия программы уже работает с этим файлом настроек и не отвечает, "
+            u"а её файл блокировки %1 не удаётся убрать"_s.arg(QDir::toNativeSeparators(instance.lockFileName())));
         return 1;
     }
 

@@ -370,6 +370,7 @@ void ProgramParts::setStoredPasswordUnread(bool unread)
     if (!unread) {
         if (m_passwordRetry)
             m_passwordRetry->stop();
+        m_keyringUnlock.withdraw();
         m_status->setHeldBack({});
         return;
     }
@@ -382,6 +383,15 @@ void ProgramParts::setStoredPasswordUnread(bool unread)
         connect(m_passwordRetry, &QTimer::timeout, this, &ProgramParts::retryStoredPassword);
     }
     m_passwordRetry->start();
+    askToUnlockKeyring();
+}
+
+void ProgramParts::askToUnlockKeyring()
+{
+    // The prompt is the keyring's own window and the program goes on meanwhile; once it
+    // closes, the password is tried at once rather than at the next retry.
+    m_keyringUnlock.ask(
+        [this] { QMetaObject::invokeMethod(this, &ProgramParts::retryStoredPassword, Qt::QueuedConnection); });
 }
 
 void ProgramParts::retryStoredPassword()
@@ -396,7 +406,7 @@ void ProgramParts::retryStoredPassword()
     if (m_form.read().password.isEmpty())
         m_form.showPassword(*password);
     if (m_loadedOrSaved)
-        secrets::keepSecret(m_loadedOrSaved->password, *password);
+        m_loadedOrSaved->setPassword(*password);
     secrets::wipe(*password);
     if (m_form.automaticSignIn())
         m_hooks.pressOpenSite();
@@ -471,6 +481,8 @@ void ProgramParts::showSitePermissions()
 void ProgramParts::signInAskedByUser()
 {
     m_lock->lift();
+    if (m_storedPasswordUnread)
+        askToUnlockKeyring();
 }
 
 bool ProgramParts::holdsAutomaticSubmit() const

@@ -4,6 +4,7 @@
 #include <app/window/options_form.h>
 
 #include <browser/site_predicate.h>
+#include <settings/core/keyring_unlock.h>
 #include <settings/options.h>
 #include <settings/options_file.h>
 #include <settings/rejected_sign_in.h>
@@ -152,6 +153,7 @@ private:
     bool automaticSignIn() const;
     void setStoredPasswordUnread(bool unread);
     void retryStoredPassword();
+    void askToUnlockKeyring();
     void announce(const QString& title, const QString& text, std::function<void()> onClick);
     bool saveBeforeClosing();
 
@@ -185,7 +187,10 @@ private:
     // m_passwordRetry until it does, and a save without a new password keeps it.
     bool m_storedPasswordUnread = false;
     QTimer* m_passwordRetry = nullptr;
-    std::optional<settings::Options> m_loadedOrSaved; // as the fields showed it then
+    // The keyring's own unlock prompt, put up once when the password does not open and again
+    // when the user asks for a sign-in.
+    settings::KeyringUnlock m_keyringUnlock;
+    std::optional<settings::OptionsSnapshot> m_loadedOrSaved; // as the fields showed it then
     bool m_confirmSaves = true;
     bool m_firstPageOpened = false;
     bool m_startupFinished = false;

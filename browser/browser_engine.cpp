@@ -21,9 +21,9 @@ void ensureBrowserEngineAvailable()
         helper = QDir(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath)).filePath(u"QtWebEngineProcess"_s);
     const QFileInfo info(helper);
     if (!info.isFile() || !info.isExecutable()) {
-        throw std::runtime_error(
-            u"The browser engine cannot start: its helper process %1 is missing"_s.arg(QDir::toNativeSeparators(helper))
-                .toStdString());
+        throw std::runtime_error(u"Браузерный движок не может запуститься: нет его вспомогательной программы %1"_s
+                                     .arg(QDir::toNativeSeparators(helper))
+                                     .toStdString());
     }
 }
 

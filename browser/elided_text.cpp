@@ -1,5 +1,7 @@
 #include "elided_text.h"
 
+#include "plain_text.h"
+
 #include <QFontMetrics>
 #include <QWidget>
 
@@ -7,8 +9,9 @@ namespace orvika::browser {
 
 QString elideWithToolTip(QWidget& widget, const QString& text, int room)
 {
-    QString shown = widget.fontMetrics().elidedText(text, Qt::ElideRight, room);
-    widget.setToolTip(shown == text ? QString() : text);
+    const QString whole = plainText(text);
+    QString shown = widget.fontMetrics().elidedText(whole, Qt::ElideRight, room);
+    widget.setToolTip(shown == whole ? QString() : plainToolTip(whole));
     return shown;
 }
 

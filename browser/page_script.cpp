@@ -103,7 +103,7 @@ StepOutcome readStepOutcome(const QVariant& result)
 {
     const QVariantMap map = result.toMap();
     if (!map.contains(u"ok"_s))
-        return {false, {}, u"the page did not answer"_s};
+        return {false, {}, u"страница не ответила"_s};
     StepOutcome outcome;
     outcome.ok = map.value(u"ok"_s).toBool();
     outcome.value = map.value(u"value"_s);

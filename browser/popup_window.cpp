@@ -1,6 +1,7 @@
 #include "popup_window.h"
 
 #include "address_line.h"
+#include "plain_text.h"
 
 #include <QVBoxLayout>
 #include <QWebEngineView>
@@ -38,7 +39,8 @@ PopupWindow::PopupWindow(QWebEngineProfile* profile, PanePage::WindowOpener open
 void PopupWindow::updateCaption()
 {
     const QString host = page()->url().host();
-    const QString title = page()->title();
+    // The page writes its title; the host after it is the program's word on whose page it is.
+    const QString title = plainCaption(page()->title());
     setWindowTitle(host.isEmpty() ? title : u"%1 — %2"_s.arg(title, host));
 }
 

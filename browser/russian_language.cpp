@@ -29,7 +29,7 @@ void useRussianLanguage()
     const bool widgets = install(u"qtbase"_s);
     const bool engine = install(u"qtwebengine"_s);
     if ((!widgets || !engine) && !install(u"qt"_s))
-        qWarning("orvika: Qt's Russian translations are not in %s; its own texts stay in English",
+        qWarning("orvika: русских переводов Qt нет в %s; его собственные тексты останутся английскими",
                  qUtf8Printable(QDir::toNativeSeparators(folder)));
 }
 

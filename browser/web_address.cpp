@@ -63,7 +63,7 @@ bool isWebAddress(const QUrl& url)
 
 QString notAWebAddressMessage(const QString& text)
 {
-    return u"'%1' is not a web address"_s.arg(text);
+    return u"«%1» не является веб-адресом"_s.arg(text);
 }
 
 } // namespace orvika::browser

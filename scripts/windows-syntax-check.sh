@@ -6,7 +6,7 @@
 # branches) is parsed and type-checked here, though no Qt for Windows is installed. Warnings
 # in our code are errors; Qt's headers come in as system headers, whose warnings do not count.
 # Left out: the Linux backends (*_posix.cpp, *_libnotify.cpp, *_xdg.cpp, *_dbus.cpp) and what
-# only Linux builds (the desktop-notification, download, autostart and desktop-session tests
+# only Linux builds (the desktop-notification, download, autostart, desktop-session and keyring tests
 # and their D-Bus recorder); the settings core and its
 # doctest tests, which scripts/test-windows.sh builds for Windows for real and runs; and the
 # local test site, a helper the tests serve pages from.
@@ -30,7 +30,7 @@ while IFS= read -r -d '' source; do
         settings/core/* | secrets/secret_wipe*.cpp) continue ;;
         tests/site/*) continue ;;
         tests/support/recorder/* | tests/app/tst_site_notifications.cpp | tests/app/tst_downloads.cpp) continue ;;
-        tests/app/tst_autostart.cpp | tests/app/tst_desktop_session.cpp) continue ;;
+        tests/app/tst_autostart.cpp | tests/app/tst_desktop_session.cpp | tests/app/tst_keyring_prompt.cpp) continue ;;
     esac
     for folder in "${core_test_folders[@]}"; do
         [[ $(dirname "$source") == "$folder" ]] && continue 2
@@ -50,10 +50,10 @@ home_url=$(sed -n 's/^set(ORVIKA_HOME_URL "\([^"]*\)".*/\1/p' CMakeLists.txt)
 flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror)
 # What Qt's own CMake files give a Windows target, and what our targets add.
 flags+=(-DUNICODE -D_UNICODE -DWIN32 -DWIN64 -DMINGW_HAS_SECURE_API=1 -DQT_NO_DEBUG)
-for module in Core Gui Widgets Network PrintSupport WebEngineCore WebEngineWidgets Test; do
+for module in Core Gui Widgets Network PrintSupport Quick WebEngineCore WebEngineWidgets Test; do
     flags+=(-isystem "$qt/Qt$module")
 done
-flags+=(-isystem "$qt" -DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -DQT_NETWORK_LIB -DQT_PRINTSUPPORT_LIB
+flags+=(-isystem "$qt" -DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -DQT_NETWORK_LIB -DQT_PRINTSUPPORT_LIB -DQT_QUICK_LIB
         -DQT_WEBENGINECORE_LIB -DQT_WEBENGINEWIDGETS_LIB -DQT_TESTLIB_LIB)
 flags+=(-DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -DQT_NO_NARROWING_CONVERSIONS_IN_CONNECT
         -DQT_NO_URL_CAST_FROM_STRING -DQT_USE_QSTRINGBUILDER)

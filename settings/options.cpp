@@ -77,16 +77,38 @@ Options::~Options()
 
 bool Options::sameOptionsAs(const Options& other) const
 {
+    return sameOptionsBesidesPassword(other) && password == other.password;
+}
+
+bool Options::sameOptionsBesidesPassword(const Options& other) const
+{
     for (std::size_t step = 0; step < delays.size(); ++step) {
         if (delays[step].text != other.delays[step].text)
             return false;
     }
-    return url == other.url && login == other.login && password == other.password && automatic == other.automatic
-        && watch == other.watch && watchMinutes == other.watchMinutes && session == other.session
+    return url == other.url && login == other.login && automatic == other.automatic && watch == other.watch
+        && watchMinutes == other.watchMinutes && session == other.session
         && foreignSitesInProgram == other.foreignSitesInProgram;
 }
 
-bool optionsChangedSince(const std::optional<Options>& loadedOrSaved, const Options& now)
+OptionsSnapshot::OptionsSnapshot(const Options& options)
+    : m_options(options)
+    , m_password(options.password)
+{
+    secrets::wipe(m_options.password);
+}
+
+void OptionsSnapshot::setPassword(QStringView password)
+{
+    m_password = secrets::SecretFingerprint(password);
+}
+
+bool OptionsSnapshot::sameOptionsAs(const Options& now) const
+{
+    return m_options.sameOptionsBesidesPassword(now) && m_password == secrets::SecretFingerprint(now.password);
+}
+
+bool optionsChangedSince(const std::optional<OptionsSnapshot>& loadedOrSaved, const Options& now)
 {
     return !loadedOrSaved || !loadedOrSaved->sameOptionsAs(now);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <secrets/secret_fingerprint.h>
+
 #include <QString>
 
 #include <array>
@@ -54,6 +56,8 @@ public:
     // fields (the texts untrimmed, the delays as their fields' texts), so that typing a value
     // and typing the old one back is no change. The window's place never counts.
     bool sameOptionsAs(const Options& other) const;
+    // The same, the password aside.
+    bool sameOptionsBesidesPassword(const Options& other) const;
 
     WindowPlace window;
     QString url;
@@ -73,8 +77,26 @@ public:
     bool foreignSitesInProgram = false;
 };
 
+// The options as last loaded or saved, which closing the window compares with. It lasts the
+// whole run, so it keeps no copy of the password: only the password's fingerprint.
+class OptionsSnapshot final
+{
+public:
+    // Not explicit: the options the fields show are remembered as they are.
+    OptionsSnapshot(const Options& options);
+
+    // The stored password read later (the keyring opened), which the fields now show.
+    void setPassword(QStringView password);
+
+    bool sameOptionsAs(const Options& now) const;
+
+private:
+    Options m_options; // its password empty
+    secrets::SecretFingerprint m_password;
+};
+
 // Whether the options shown now differ from those last loaded or saved; with none loaded or
 // saved yet, every option counts as changed.
-bool optionsChangedSince(const std::optional<Options>& loadedOrSaved, const Options& now);
+bool optionsChangedSince(const std::optional<OptionsSnapshot>& loadedOrSaved, const Options& now);
 
 } // namespace orvika::settings

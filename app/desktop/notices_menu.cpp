@@ -2,6 +2,7 @@
 
 #include "notice_text.h"
 
+#include <browser/plain_text.h>
 #include <watcher/notification_watcher.h>
 #include <watcher/received_notifications.h>
 
@@ -33,7 +34,7 @@ QString entryToolTip(const watcher::ReceivedNotification& item)
     if (item.firstSeen.isValid())
         lines << u"Получено %1"_s.arg(item.firstSeen.toLocalTime().toString(u"dd.MM.yyyy HH:mm"_s));
     lines.removeAll(QString());
-    return lines.join(u'\n');
+    return browser::plainToolTip(lines.join(u'\n'));
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
 #include <chrono>
 #include <iterator>
@@ -14,6 +14,7 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -42,14 +43,51 @@ QString userName()
 #endif
 }
 
-// Where the lock and, on Unix, the socket live: a folder of the user's own, so that nobody
-// else can take the names before the program does.
+#ifndef Q_OS_WIN
+// A folder of the user's alone: a folder itself (not a link to one), the user's, and closed to
+// everyone else, so that nobody else can put a lock or a socket in it first.
+bool isOwnFolder(const QString& path)
+{
+    struct stat info = {};
+    if (!QDir::isAbsolutePath(path) || ::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+// The program's own folder in the user's cache folder, made closed to others when needed.
+QString madeOwnFolder()
+{
+    // The variables as the XDG rules read them, not QStandardPaths, whose test mode would
+    // give a program and its tests two different folders.
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!QDir::isAbsolutePath(cache))
+        cache = QDir::home().filePath(u".cache"_s);
+    if (!QDir().mkpath(cache))
+        return {};
+    const QString folder = QDir(cache).filePath(u"orvika-runtime"_s);
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) != 0) {
+        struct stat info = {};
+        if (::lstat(name.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid())
+            ::chmod(name.constData(), 0700);
+    }
+    return isOwnFolder(folder) ? folder : QString();
+}
+#endif
+
+// Where the lock and, on Unix, the socket live: the user's runtime folder when it is the
+// user's alone, else one the program makes; never a shared folder nor the current one, where
+// another user could put a lock and a socket of theirs before the program starts. Empty when
+// there is none.
 QString ownFolder()
 {
 #ifdef Q_OS_WIN
     return QDir::tempPath();
 #else
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // Not through QStandardPaths: without the variable it offers a folder in the shared
+    // temporary folder, or none at all when another user made that first.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return isOwnFolder(runtime) ? runtime : madeOwnFolder();
 #endif
 }
 
@@ -77,18 +115,19 @@ QString SingleInstance::nameFor(const std::filesystem::path& settingsFile)
 }
 
 SingleInstance::SingleInstance(const std::filesystem::path& settingsFile, QObject* parent)
-    : SingleInstance(QDir(ownFolder()), nameFor(settingsFile), parent)
+    : SingleInstance(ownFolder(), nameFor(settingsFile), parent)
 {
 }
 
-SingleInstance::SingleInstance(const QDir& folder, const QString& name, QObject* parent)
+SingleInstance::SingleInstance(const QString& folder, const QString& name, QObject* parent)
     : QObject(parent)
+    , m_hasFolder(!folder.isEmpty())
 #ifdef Q_OS_WIN
     , m_serverName(name)
 #else
-    , m_serverName(folder.filePath(name))
+    , m_serverName(QDir(folder).filePath(name))
 #endif
-    , m_lock(folder.filePath(name + u".lock"_s))
+    , m_lock(QDir(folder).filePath(name + u".lock"_s))
 {
     // The lock is held for the whole run, so its age says nothing; a lock is stale only when
     // the process that wrote it is gone.
@@ -100,6 +139,11 @@ SingleInstance::~SingleInstance() = default;
 
 SingleInstance::Start SingleInstance::start()
 {
+    if (!m_hasFolder) {
+        qWarning() << "orvika: нет папки, закрытой от других пользователей, для файла блокировки; вторая копия "
+                      "программы не будет замечена";
+        return Start::OnlyCopy;
+    }
     const QDeadlineTimer deadline(kRunningCopyWait);
     for (int wait = 0;; wait = kLockRetryMs) {
         if (m_lock.tryLock(wait)) {
@@ -114,8 +158,17 @@ SingleInstance::Start SingleInstance::start()
         }
         if (askRunningCopy())
             return Start::RunningCopyAsked;
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            // Nobody listens behind the lock, whatever it holds (a crashed copy's process,
+            // nothing, garbage, a link): the lock is nobody's, and this copy takes it over.
+            // The folder is the user's alone, so the name is removed as it is, a link too,
+            // without opening what it may point to.
+            if (QFile::remove(m_lock.fileName()) && m_lock.tryLock(0)) {
+                listen();
+                return Start::OnlyCopy;
+            }
             return Start::RunningCopySilent;
+        }
     }
 }
 

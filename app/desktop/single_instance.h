@@ -7,7 +7,6 @@
 
 #include <filesystem>
 
-class QDir;
 class QLocalSocket;
 
 namespace orvika::app {
@@ -16,8 +15,9 @@ namespace orvika::app {
 // share one browser profile and one settings file, and two saves at once would leave the
 // file with some of the older copy's values. The first copy holds a lock file and listens on
 // a local socket that only its user may reach; a later start finds the lock held, asks the
-// running copy over the socket to come forward, and ends. A lock left by a copy that crashed
-// is stale, and the next start takes it over. Both live in the user's runtime folder (the
+// running copy over the socket to come forward, and ends. A lock with no copy listening
+// behind it (one that crashed, or a file that is no lock of ours) is taken over. Both live
+// in a folder of the user's alone (the runtime folder, else one the program makes; the
 // temporary folder on Windows), named after the user and the settings file's canonical path.
 class SingleInstance final : public QObject
 {
@@ -26,9 +26,9 @@ class SingleInstance final : public QObject
 
 public:
     enum class Start {
-        OnlyCopy,          // this copy goes on; it holds the lock (unless the folder refused one)
+        OnlyCopy,          // this copy goes on; it holds the lock (unless no folder took one)
         RunningCopyAsked,  // another copy runs and was asked to come forward: end here
-        RunningCopySilent, // another copy holds the lock but answers nothing: end here
+        RunningCopySilent, // a lock nobody answers for that cannot be taken over: end here
     };
 
     // `settingsFile` is the settings file this copy works with; it need not exist yet.
@@ -52,12 +52,13 @@ signals:
     void comeForwardAsked();
 
 private:
-    SingleInstance(const QDir& folder, const QString& name, QObject* parent);
+    SingleInstance(const QString& folder, const QString& name, QObject* parent);
     void listen();
     bool askRunningCopy() const;
     void takePendingConnections();
     void readRequest(QLocalSocket* socket);
 
+    bool m_hasFolder;
     QString m_serverName;
     QLockFile m_lock;
     QLocalServer m_server;

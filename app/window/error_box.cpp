@@ -1,5 +1,7 @@
 #include "error_box.h"
 
+#include <browser/plain_text.h>
+
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -44,7 +46,7 @@ namespace {
 
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text)
 {
-    QMessageBox box(icon, kApplicationTitle, text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, kApplicationTitle, browser::plainText(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     fitCaption(box);
     box.exec();

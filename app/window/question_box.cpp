@@ -2,6 +2,8 @@
 
 #include "error_box.h"
 
+#include <browser/plain_text.h>
+
 #include <QPushButton>
 
 namespace orvika::app {
@@ -13,7 +15,7 @@ int askQuestion(QWidget* parent, const QString& text, const QList<QuestionButton
     box.setWindowTitle(kApplicationTitle);
     box.setIcon(QMessageBox::Question);
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    box.setText(browser::plainText(text));
     QList<QPushButton*> shown;
     for (const QuestionButton& button : buttons)
         shown.append(box.addButton(button.caption, button.role));

@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QList>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -81,6 +82,8 @@ struct Program
     QString name;
     QString executable;
     QByteArray chromiumFlags;
+    // Set in the program's environment besides what every run gets.
+    QList<std::pair<QString, QString>> environment = {};
 };
 
 struct Sample
@@ -89,6 +92,8 @@ struct Sample
     double cpuMilliseconds = 0;
     double pssMiB = 0;
     int processes = 0;
+    // What orvika's choice of how to draw took, as it logs it; -1 where none was made.
+    double renderingChoiceMilliseconds = -1;
 };
 
 // ---- The process tree, from /proc: process_tree.h ----
@@ -145,6 +150,17 @@ bool killTree(const QList<pid_t>& tree, QProcess& root)
 
 // ---- One run ----
 
+// orvika's own line on how it chose to draw, when its logging rules let it through.
+double renderingChoiceMilliseconds(const QString& errorLog)
+{
+    QFile file(errorLog);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression chosen(u"chosen in ([0-9.]+) ms"_s);
+    const QRegularExpressionMatch match = chosen.match(QString::fromLocal8Bit(file.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() : -1;
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -181,6 +197,8 @@ std::optional<Sample> runOnce(const Program& program, int run, LocalTestSite& si
     environment.insert(u"XDG_CACHE_HOME"_s, root.filePath(u"cache"_s));
     environment.insert(u"XDG_CONFIG_HOME"_s, root.filePath(u"config"_s));
     environment.insert(u"QTWEBENGINE_CHROMIUM_FLAGS"_s, QString::fromLatin1(program.chromiumFlags));
+    for (const auto& [name, value] : program.environment)
+        environment.insert(name, value);
 
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -238,7 +256,7 @@ std::optional<Sample> runOnce(const Program& program, int run, LocalTestSite& si
             kib += pssKiB(pid).value_or(0);
             cpu += processes.value(pid).cpuMilliseconds;
         }
-        sample = Sample{*loadedAt, cpu, double(kib) / 1024.0, int(tree.size())};
+        sample = Sample{*loadedAt, cpu, double(kib) / 1024.0, int(tree.size()), renderingChoiceMilliseconds(errorLog)};
     } else {
         log << program.name << u": no page load seen ("_s << process.errorString() << u")\n"_s << tail(errorLog)
             << u'\n';
@@ -336,11 +354,21 @@ int main(int argc, char* argv[])
     });
 
     const QByteArray isolated = kChromiumFlags + ' ' + kIsolationFlag;
-    const Program orvikaProgram{Kind::Orvika, u"orvika"_s, QStringLiteral(ORVIKA_EXECUTABLE), kChromiumFlags};
+    // orvika says what its choice of how to draw cost; the bare view draws one way each run.
+    const Program orvikaProgram{Kind::Orvika,
+                                u"orvika"_s,
+                                QStringLiteral(ORVIKA_EXECUTABLE),
+                                kChromiumFlags,
+                                {{u"QT_LOGGING_RULES"_s, u"orvika.rendering.info=true"_s}}};
     const Program bareProgram{Kind::BareView, u"bare view"_s, QStringLiteral(ORVIKA_BARE_VIEW_EXECUTABLE), isolated};
     const Program sharedProgram{Kind::BareView, u"bare view, sites not isolated"_s,
                                 QStringLiteral(ORVIKA_BARE_VIEW_EXECUTABLE), kChromiumFlags};
-    const std::array programs{&orvikaProgram, &bareProgram, &sharedProgram};
+    const Program softwareProgram{Kind::BareView,
+                                  u"bare view, software renderer"_s,
+                                  QStringLiteral(ORVIKA_BARE_VIEW_EXECUTABLE),
+                                  isolated,
+                                  {{u"QT_QUICK_BACKEND"_s, u"software"_s}}};
+    const std::array programs{&orvikaProgram, &bareProgram, &sharedProgram, &softwareProgram};
     std::array<QList<Sample>, programs.size()> samples;
     const QString loadBefore = loadAverage();
 
@@ -368,6 +396,12 @@ int main(int argc, char* argv[])
     const Summary orvika = summarize(samples[0]);
     const Summary bare = summarize(samples[1]);
     const Summary shared = summarize(samples[2]);
+    const Summary software = summarize(samples[3]);
+    QList<double> choices;
+    for (const Sample& sample : std::as_const(samples[0])) {
+        if (sample.renderingChoiceMilliseconds >= 0)
+            choices.append(sample.renderingChoiceMilliseconds);
+    }
 
     // The runs of a round ran seconds apart, under much the same load from elsewhere; their
     // ratio, taken round by round, shrugs off a load that comes and goes.
@@ -396,16 +430,28 @@ int main(int argc, char* argv[])
     row(orvikaProgram.name, orvika);
     row(bareProgram.name, bare);
     row(sharedProgram.name, shared);
+    row(softwareProgram.name, software);
     ratioRow(u"orvika / bare view"_s, orvika, bare);
+    ratioRow(u"orvika / bare view, software renderer"_s, orvika, software);
     ratioRow(u"isolation: bare view / not isolated"_s, bare, shared);
     out << u"\nRound by round, the median of orvika / bare view: time "_s
         << fixed(pairedMedian(0, 1, &Sample::milliseconds), 3) << u", PSS "_s
         << fixed(pairedMedian(0, 1, &Sample::pssMiB), 3) << u"; of isolation's cost: time "_s
         << fixed(pairedMedian(1, 2, &Sample::milliseconds), 3) << u", PSS "_s
-        << fixed(pairedMedian(1, 2, &Sample::pssMiB), 3) << u".\n"_s;
-    const auto verdict = [](double ratio) { return ratio <= 1.05 ? u"met"_s : u"missed"_s; };
-    out << u"Target: orvika within 5% of the bare view on both (ratio of medians ≤ 1.05). Time: "_s
-        << verdict(orvika.milliseconds / bare.milliseconds) << u". Memory: "_s << verdict(orvika.pssMiB / bare.pssMiB)
-        << u".\n"_s;
+        << fixed(pairedMedian(1, 2, &Sample::pssMiB), 3) << u"; of orvika / the bare view drawing as orvika does "_s
+        << u"(software renderer): time "_s << fixed(pairedMedian(0, 3, &Sample::milliseconds), 3) << u", PSS "_s
+        << fixed(pairedMedian(0, 3, &Sample::pssMiB), 3) << u".\n"_s;
+    out << u"orvika's choice of how to draw (asking OpenGL for its renderer), median: "_s
+        << (choices.isEmpty() ? u"not logged"_s : fixed(median(choices), 1) + u" ms"_s) << u".\n"_s;
+    const auto verdict = [](double ratio, double target) -> QString {
+        return fixed(ratio, 3) + (ratio <= target ? u" (met)"_s : u" (missed)"_s);
+    };
+    out << u"Targets, on a machine whose OpenGL is software: against the bare view with the engine's default "
+           "drawing, time ≤ 0.85: "_s
+        << verdict(orvika.milliseconds / bare.milliseconds, 0.85) << u", memory ≤ 0.90: "_s
+        << verdict(orvika.pssMiB / bare.pssMiB, 0.90)
+        << u"; against the bare view drawing as orvika does, both ≤ 1.05: "_s
+        << verdict(orvika.milliseconds / software.milliseconds, 1.05) << u", "_s
+        << verdict(orvika.pssMiB / software.pssMiB, 1.05) << u".\n"_s;
     return 0;
 }

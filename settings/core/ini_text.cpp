@@ -301,12 +301,13 @@ IniEdit ini_value_edit(std::string_view content, std::string_view section, std::
 {
     // The messages name no value, which may be a protected password.
     if (!is_valid_ini_section(section))
-        throw std::invalid_argument(
-            "A settings section name must be one non-empty line without ']' or surrounding blanks");
+        throw std::invalid_argument("Имя раздела настроек должно быть одной непустой строкой без «]» и без пробелов "
+                                    "по краям");
     if (!is_valid_ini_key(key))
-        throw std::invalid_argument("A settings key must be one non-empty line without '=' or surrounding blanks");
+        throw std::invalid_argument(
+            "Имя параметра настроек должно быть одной непустой строкой без «=» и без пробелов по краям");
     if (!is_valid_ini_value(value))
-        throw std::invalid_argument("A settings value must not hold a line break or a NUL byte");
+        throw std::invalid_argument("Значение параметра настроек не должно содержать перевода строки или байта NUL");
 
     IniEdit edit;
     edit.after_key.reserve(value.size() + 3);

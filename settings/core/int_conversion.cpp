@@ -83,7 +83,7 @@ std::int32_t to_int(std::string_view text)
 {
     if (const auto value = parse(text))
         return *value;
-    throw ConversionError("'" + cp1251_to_utf8(text) + "' is not a valid integer value");
+    throw ConversionError("«" + cp1251_to_utf8(text) + "» не является целым числом");
 }
 
 } // namespace orvika::settings

@@ -20,7 +20,7 @@ public:
 // hexadecimal digits after "$", "x" or "0x" (either case). A hexadecimal
 // value is a 32-bit pattern, so "$FFFFFFFF" is -1, and a sign before the
 // prefix negates it. Anything else throws ConversionError with the message
-// "'<text>' is not a valid integer value".
+// "«<text>» не является целым числом".
 [[nodiscard]] std::int32_t to_int(std::string_view text);
 
 } // namespace orvika::settings

@@ -1,6 +1,7 @@
 #include "secret_service_key_store.h"
 
 #include "base64.h"
+#include "keyring_unlock.h"
 #include <secrets/secret_wipe.h>
 
 #include <libsecret/secret.h>
@@ -227,6 +228,93 @@ SecretKey SecretServiceKeyStore::load_or_create()
     if (!stored)
         fail("не удаётся сохранить", error);
     return key;
+}
+
+struct KeyringUnlock::Pending
+{
+    // Where the asking KeyringUnlock keeps this; null once it has withdrawn.
+    Pending** owner_slot;
+    std::function<void()> settled;
+    GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+};
+
+namespace {
+
+// What holds the key and is locked, or else the default collection when it is locked: a
+// keyring that has just started lets no search see into a locked collection.
+GList* locked_key_holders(SecretService* service)
+{
+    GList* locked = nullptr;
+    const auto attributes = key_attributes();
+    GError* error = nullptr;
+    GList* items = secret_service_search_sync(service, key_schema(), attributes.get(), SECRET_SEARCH_ALL, nullptr,
+                                              &error);
+    g_clear_error(&error);
+    for (GList* node = items; node; node = node->next) {
+        if (secret_item_get_locked(static_cast<SecretItem*>(node->data)))
+            locked = g_list_prepend(locked, g_object_ref(node->data));
+    }
+    g_list_free_full(items, g_object_unref);
+    if (locked)
+        return locked;
+    SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                    SECRET_COLLECTION_NONE, nullptr, &error);
+    g_clear_error(&error);
+    if (collection && secret_collection_get_locked(collection))
+        return g_list_prepend(nullptr, collection);
+    if (collection)
+        g_object_unref(collection);
+    return nullptr;
+}
+
+void unlock_settled(GObject* source, GAsyncResult* result, gpointer data)
+{
+    std::unique_ptr<KeyringUnlock::Pending> pending(static_cast<KeyringUnlock::Pending*>(data));
+    GError* error = nullptr;
+    secret_service_unlock_finish(SECRET_SERVICE(source), result, nullptr, &error);
+    g_clear_error(&error);
+    if (!pending->owner_slot)
+        return;
+    *pending->owner_slot = nullptr;
+    pending->settled();
+}
+
+} // namespace
+
+bool KeyringUnlock::ask(std::function<void()> settled)
+{
+    if (pending_ || !SecretServiceKeyStore::service_available())
+        return false;
+    GObjectPtr<SecretService> service;
+    try {
+        service = connect();
+    } catch (const KeyStoreError&) {
+        return false;
+    }
+    GList* locked = locked_key_holders(service.get());
+    if (!locked)
+        return false;
+    pending_ = new Pending{&pending_, std::move(settled)};
+    // libsecret shows the keyring's prompt and answers through the main loop; the window
+    // goes on meanwhile.
+    secret_service_unlock(service.get(), locked, pending_->cancellable.get(), unlock_settled, pending_);
+    g_list_free_full(locked, g_object_unref);
+    return true;
+}
+
+void KeyringUnlock::withdraw() noexcept
+{
+    if (!pending_)
+        return;
+    // The answer still comes, and frees what is pending; it just tells no one.
+    pending_->owner_slot = nullptr;
+    g_cancellable_cancel(pending_->cancellable.get());
+    pending_ = nullptr;
+}
+
+KeyringUnlock::~KeyringUnlock()
+{
+    withdraw();
 }
 
 } // namespace orvika::settings

@@ -7,8 +7,8 @@ namespace orvika::settings {
 // Keeps the key in the desktop's keyring through the Secret Service (GNOME
 // Keyring, KWallet), as the item of schema "org.orvika.PasswordKey" with the
 // attribute purpose = "settings-password-key", its secret the key in Base64.
-// Nothing here ever asks the user anything: a keyring that is locked is
-// reported as an error rather than answered with an unlock prompt.
+// Reading and storing never ask the user anything: a keyring that is locked is
+// reported as an error; KeyringUnlock is what puts up the keyring's prompt.
 class SecretServiceKeyStore final : public KeyStore
 {
 public:

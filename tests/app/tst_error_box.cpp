@@ -21,7 +21,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
         QTest::newRow("letter") << u"abc"_s << u"abc."_s;
-        QTest::newRow("digit") << u"'-' is not a valid integer value"_s << u"'-' is not a valid integer value."_s;
+        QTest::newRow("digit") << u"«-» не является целым числом"_s << u"«-» не является целым числом."_s;
         QTest::newRow("quote sorts before") << u"'abc'"_s << u"'abc'"_s;
         QTest::newRow("full stop") << u"Done."_s << u"Done."_s;
         QTest::newRow("bracket") << u"(1)"_s << u"(1)"_s;
@@ -56,13 +56,13 @@ private slots:
 
         bool ranPastTheError = false;
         orvika::app::runReportingErrors(nullptr, [&] {
-            throw std::runtime_error("Unable to write to /x/orvika.ini");
+            throw std::runtime_error("Не удаётся записать файл настроек /x/orvika.ini");
             ranPastTheError = true;
         });
 
         QVERIFY(!ranPastTheError);
         QCOMPARE(caption, u"Окно orvika"_s);
-        QCOMPARE(text, u"Unable to write to /x/orvika.ini."_s);
+        QCOMPARE(text, u"Не удаётся записать файл настроек /x/orvika.ini."_s);
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(buttons, 1);
     }

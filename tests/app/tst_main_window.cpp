@@ -408,7 +408,7 @@ private slots:
                                        << QString();
         QTest::newRow("loading stopped by an error after the position")
             << QByteArray("[form1]\r\nleft=99999\r\ntop=abc\r\n") << QPoint(15, 47)
-            << u"'abc' is not a valid integer value."_s;
+            << u"«abc» не является целым числом."_s;
     }
 
     // The position rule first; then the window fits the screen (window_fitsTheScreenItOpensOn).

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTextDocument>
 
 #include <chrono>
 
@@ -150,7 +151,10 @@ private slots:
         QTRY_COMPARE(
             readMenu(windowMenu()).mid(0, 2),
             (QStringList{u"**Q&&A: новый ответ**"_s, u"**%1**"_s.arg(m_site.url(u"/job/2"_s).toDisplayString())}));
-        QVERIFY(windowMenu()->actions().constFirst()->toolTip().startsWith(u"Q&A:\nновый ответ\n"_s));
+        // The tooltip is the text as markup that says only it (tst_shown_as_text has the rest).
+        QTextDocument toolTip;
+        toolTip.setHtml(windowMenu()->actions().constFirst()->toolTip());
+        QVERIFY(toolTip.toPlainText().startsWith(u"Q&A:\nновый ответ\n"_s));
     }
 
     void menuEntry_opensItsNotificationInThePane_withTheBrowserTabInFront_andAllNotificationsReadsTheRest()

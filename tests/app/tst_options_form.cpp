@@ -2,11 +2,13 @@
 #include "gui_test_main.h"
 #include "message_box_watcher.h"
 #include "settings_window.h"
+#include "sign_in_fixture.h"
 #include <app/program_parts.h>
 #include <app/window/elided_label.h>
 #include <secrets/secret_text.h>
 #include <settings/options_file.h>
 #include <signin/credentials.h>
+#include <signin/step_timer.h>
 #include <watcher/notification_watcher.h>
 
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStringEncoder>
 #include <QTabWidget>
@@ -132,25 +135,25 @@ private slots:
             << QByteArray("[form1]\r\nleft=20\r\ntop=x\r\n[work]\r\nauto=1\r\n")
             << u"pos=20,47 size=1253x874 max=0 login=[] passwd=[] url=http://127.0.0.1:9/ "
                "delays=100/100,100/100,100/100 auto=1 started=1 cur=[][] watch=0/5"_s
-            << u"'x' is not a valid integer value."_s;
+            << u"«x» не является целым числом."_s;
         QTest::newRow("a delay that is no number keeps its own")
             << QByteArray("[login]\r\nlogin=bob\r\n[timers]\r\n1=500\r\n2=-\r\n3=700\r\n[work]\r\nauto=1\r\n")
             << u"pos=15,47 size=1253x874 max=0 login=[bob] passwd=[] url=http://127.0.0.1:9/ "
                "delays=500/500,300/300,700/700 auto=1 started=1 cur=[bob][] watch=0/5"_s
-            << u"'-' is not a valid integer value."_s;
+            << u"«-» не является целым числом."_s;
         // "Сайт" is pressed before the error in the watcher's section stops the loading.
         QTest::newRow("watcher minutes that are no number")
             << QByteArray("[work]\r\nauto=1\r\n[watch]\r\non=1\r\nminutes=5m\r\n")
             << u"pos=15,47 size=1253x874 max=0 login=[] passwd=[] url=http://127.0.0.1:9/ "
                "delays=100/100,100/100,100/100 auto=1 started=1 cur=[][] watch=1/5"_s
-            << u"'5m' is not a valid integer value."_s;
+            << u"«5m» не является целым числом."_s;
         // The watcher's section has always come after the start of the sign-in, and a start that
         // fails ends the loading before it.
         QTest::newRow("automatic sign-in to an address that is no web page")
             << QByteArray("[url]\r\nurl=javascript:alert(1)\r\n[work]\r\nauto=1\r\n[watch]\r\non=1\r\nminutes=9\r\n")
             << u"pos=15,47 size=1253x874 max=0 login=[] passwd=[] url=javascript:alert(1) "
                "delays=100/100,100/100,100/100 auto=1 started=0 cur=[][] watch=0/5"_s
-            << u"'javascript:alert(1)' is not a web address."_s;
+            << u"«javascript:alert(1)» не является веб-адресом."_s;
         QTest::newRow("a UTF-16BE file") << utf16BeFile(u"[login]\r\nlogin=bob\r\n"_s) << kDesignState
                                          << utf16BeRefusal(m_settings.iniPath());
     }
@@ -361,6 +364,14 @@ private slots:
         QCOMPARE(passwordLine(), stored);
         QVERIFY(m_settings.readIni().contains("login=bob2\r\n"));
         QVERIFY(site.requests().isEmpty());
+        // "Сайт" pressed meanwhile opens the site and starts no sign-in with an empty password.
+        QSignalSpy arming(form->Timer_vhod, &orvika::signin::StepTimer::armedChanged);
+        form->BitBtn2->click();
+        QTRY_VERIFY_WITH_TIMEOUT(site.requestsFor(u"/"_s).size() == 1 && form->wb->isDocumentComplete(),
+                                 orvika::testing::kPageTimeoutMs);
+        QVERIFY(!orvika::testing::wasArmed(arming));
+        QVERIFY(site.requestsFor(u"/signin"_s).isEmpty());
+        QCOMPARE(form->lbl_status->fullText(), unread);
 
         QVERIFY(QFile::rename(keyFile + u".away"_s, keyFile));
         QTRY_COMPARE_WITH_TIMEOUT(site.requestsFor(u"/signin"_s).size(), 1, 3 * orvika::testing::kPageTimeoutMs);

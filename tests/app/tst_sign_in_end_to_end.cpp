@@ -447,7 +447,7 @@ private slots:
 
         m_form->BitBtn2->click();
         if (requested.isEmpty()) {
-            QCOMPARE(boxes.texts(), QStringList(u"'%1' is not a web address."_s.arg(text)));
+            QCOMPARE(boxes.texts(), QStringList(u"«%1» не является веб-адресом."_s.arg(text)));
             QVERIFY(!m_form->BitBtn4->isEnabled());
             QCOMPARE(m_form->wb->url(), m_site.url(u"/"_s));
             QCOMPARE(m_fixture->read(u"return document.title;"_s).toString(), QString());

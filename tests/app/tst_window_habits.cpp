@@ -83,7 +83,7 @@ private slots:
         QTest::newRow("no settings file") << QByteArray() << false << QStringList();
         QTest::newRow("on, but the URL field names no web page")
             << QByteArray("[url]\r\nurl=javascript:alert(1)\r\n[work]\r\nauto=1\r\n") << false
-            << QStringList{u"'javascript:alert(1)' is not a web address."_s};
+            << QStringList{u"«javascript:alert(1)» не является веб-адресом."_s};
     }
 
     void automaticSignInAtStart_bringsTheBrowserTabForward()
@@ -118,7 +118,7 @@ private slots:
         QTest::newRow("no scheme: the home address's")
             << u"127.0.0.1:%1/jobs/"_s << int(Qt::Key_Return) << u"/jobs/"_s << QString();
         QTest::newRow("no web page") << u"javascript:document.title='%1'"_s << int(Qt::Key_Return) << QString()
-                                     << u"'javascript:document.title='%1'' is not a web address."_s;
+                                     << u"«javascript:document.title='%1'» не является веб-адресом."_s;
     }
 
     void enterInTheUrlField_opensTheAddressWithoutASignIn()

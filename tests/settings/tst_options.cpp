@@ -1,6 +1,14 @@
+#include "process_memory.h"
 #include <settings/options.h>
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <functional>
 #include <optional>
@@ -24,6 +32,39 @@ Options shownOptions()
 }
 
 using Edit = std::function<void(Options&)>;
+
+// The password of the test below: its letters follow from a seed, so that the test can write
+// them into the options alone and make them again only where it looks for them. Built in
+// place, so that no other copy of them is left behind.
+QString seededPassword(quint32 seed)
+{
+    constexpr int kLength = 24;
+    QString password(kLength, Qt::Uninitialized);
+    for (int at = 0; at < kLength; ++at)
+        password[at] = QChar(u'а' + char16_t((seed >> (at % 24)) % 32));
+    return password;
+}
+
+#ifdef Q_OS_LINUX
+// Whether the memory of this process holds `password`, looked for in a copy of the process
+// made now (a child that waits), so that the letters looked for are no part of what is read.
+std::optional<bool> memoryHoldsPassword(quint32 seed)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (;;)
+            ::pause();
+    }
+    if (child < 0)
+        return std::nullopt;
+    const QString password = seededPassword(seed);
+    const std::optional<bool> holds = orvika::testing::processMemoryHolds(child,
+                                                                          orvika::testing::inMemoryForms(password));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return holds;
+}
+#endif
 
 } // namespace
 
@@ -82,6 +123,57 @@ private slots:
     void nothingTaken_countsAsChanged()
     {
         QVERIFY(orvika::settings::optionsChangedSince(std::nullopt, shownOptions()));
+    }
+
+    // What closing the window compares with lasts the whole run, and keeps no copy of the
+    // password: a copy of the options in its place would (the control row shows the look
+    // finds one).
+    void snapshot_keepsNoCopyOfThePassword_data()
+    {
+        QTest::addColumn<bool>("keepOptions");
+        QTest::newRow("snapshot") << false;
+        QTest::newRow("control: a copy of the options") << true;
+    }
+
+    void snapshot_keepsNoCopyOfThePassword()
+    {
+#ifdef Q_OS_LINUX
+        QFETCH(bool, keepOptions);
+        const quint32 seed = QRandomGenerator::global()->generate();
+        std::optional<Options> options = shownOptions();
+        options->password = seededPassword(seed);
+        std::optional<Options> copy;
+        if (keepOptions)
+            copy = options;
+        const orvika::settings::OptionsSnapshot snapshot(*options);
+        options.reset();
+
+        const std::optional<bool> holds = memoryHoldsPassword(seed);
+        if (!holds)
+            QSKIP("this process's memory cannot be read here");
+        QCOMPARE(*holds, keepOptions);
+
+        // It still tells the password typed back from another.
+        Options now = shownOptions();
+        now.password = seededPassword(seed);
+        QVERIFY(snapshot.sameOptionsAs(now));
+        now.password[0] = u'ё';
+        QVERIFY(!snapshot.sameOptionsAs(now));
+#else
+        QSKIP("the process's memory is read through /proc");
+#endif
+    }
+
+    // The stored password read later (the keyring opened) is no change once the fields show it.
+    void snapshot_takesThePasswordReadLater()
+    {
+        Options loaded = shownOptions();
+        loaded.password.clear();
+        orvika::settings::OptionsSnapshot snapshot(loaded);
+        Options shown = shownOptions();
+        QVERIFY(!snapshot.sameOptionsAs(shown));
+        snapshot.setPassword(shown.password);
+        QVERIFY(snapshot.sameOptionsAs(shown));
     }
 
     // Every copy keeps the password in characters of its own, which wiping reaches; a copy

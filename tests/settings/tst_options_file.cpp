@@ -131,7 +131,7 @@ private slots:
         // A file without the delays reads them as "0" (which the fields raise to their minimum).
         const char* zero = "delays=0,0,0;";
         const auto notANumber = [](const char* text) {
-            return u"'%1' is not a valid integer value"_s.arg(QLatin1StringView(text));
+            return u"«%1» не является целым числом"_s.arg(QLatin1StringView(text));
         };
         QTest::newRow("no file") << QByteArray() << kLaidOutState << QString();
         QTest::newRow("only the switch on")

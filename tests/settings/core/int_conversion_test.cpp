@@ -89,14 +89,14 @@ TEST_SUITE("int_conversion")
                 CHECK(to_int(c.text) == *c.value);
             } else {
                 CHECK_THROWS_WITH_AS(static_cast<void>(to_int(c.text)),
-                                     ("'" + c.text + "' is not a valid integer value").c_str(), ConversionError);
+                                     ("«" + c.text + "» не является целым числом").c_str(), ConversionError);
             }
         }
     }
 
     TEST_CASE("the conversion error shows Cyrillic text as the user typed it")
     {
-        CHECK_THROWS_WITH_AS(static_cast<void>(to_int("\xE0\xE1\xE2")), "'абв' is not a valid integer value",
+        CHECK_THROWS_WITH_AS(static_cast<void>(to_int("\xE0\xE1\xE2")), "«абв» не является целым числом",
                              ConversionError);
     }
 }

@@ -1,10 +1,13 @@
 // Runs under run_with_secret_service.sh: a private D-Bus session with its own
-// GNOME Keyring, unlocked, in a throwaway home folder.
+// GNOME Keyring, unlocked, in a throwaway home folder; the unlock prompt is answered on the
+// test's display when it has one (xdotool).
 
 #include "env_override.h"
+#include "keyring_daemon.h"
 #include "temp_folder.h"
 
 #include <settings/core/key_file_key_store.h>
+#include <settings/core/keyring_unlock.h>
 #include <settings/core/password_protection.h>
 #include <settings/core/secret_service_key_store.h>
 
@@ -13,13 +16,14 @@
 #include <libsecret/secret.h>
 
 #include <chrono>
-#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 using orvika::settings::default_key_store;
 using orvika::settings::KeyFileKeyStore;
+using orvika::settings::KeyringUnlock;
 using orvika::settings::SecretServiceKeyStore;
 using orvika::settings::test::EnvOverride;
 using orvika::settings::test::TempFolder;
@@ -62,6 +66,31 @@ bool wait_for_service()
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
+}
+
+// Runs the main loop, as the program's event loop does, until `done` or 30 s.
+template <typename Condition>
+bool run_main_loop_until(Condition done)
+{
+    bool timed_out = false;
+    const guint timeout = g_timeout_add_seconds(
+        30,
+        [](gpointer flag) {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &timed_out);
+    while (!done() && !timed_out)
+        g_main_context_iteration(nullptr, TRUE);
+    if (!timed_out)
+        g_source_remove(timeout);
+    return done();
+}
+
+// The keyring's prompt answered from another thread, while this one runs the main loop.
+std::thread answer_unlock_prompt()
+{
+    return std::thread([] { CHECK(std::system(orvika::settings::test::answer_unlock_prompt_command().c_str()) == 0); });
 }
 
 } // namespace
@@ -109,7 +138,7 @@ TEST_SUITE("secret_service")
     }
 
     // Last: it ends the keyring that run_with_secret_service.sh started.
-    TEST_CASE("a keyring that D-Bus starts on request is started and asked, not passed over")
+    TEST_CASE("a keyring that D-Bus starts on request is started, asked, and unlocked through its own prompt")
     {
         REQUIRE(wait_for_service());
         const TempFolder folder;
@@ -118,23 +147,7 @@ TEST_SUITE("secret_service")
         REQUIRE_FALSE(fs::exists(KeyFileKeyStore::default_path()));
 
         // The daemon ends; Debian's keyring stays activatable on the session bus.
-        GError* error = nullptr;
-        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-        REQUIRE(bus);
-        GVariant* reply = g_dbus_connection_call_sync(
-            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetConnectionUnixProcessID",
-            g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-            5000, nullptr, &error);
-        REQUIRE(reply);
-        guint32 pid = 0;
-        g_variant_get(reply, "(u)", &pid);
-        g_variant_unref(reply);
-        g_object_unref(bus);
-        REQUIRE(::kill(static_cast<pid_t>(pid), SIGTERM) == 0);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (SecretServiceKeyStore::service_running() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        REQUIRE_FALSE(SecretServiceKeyStore::service_running());
+        REQUIRE(orvika::settings::test::stop_keyring_daemon());
         CHECK(SecretServiceKeyStore::service_available());
 
         // Asked again, the keyring is started. It comes up locked, as at a desktop's automatic
@@ -149,5 +162,27 @@ TEST_SUITE("secret_service")
         CHECK_FALSE(opened);
         CHECK(SecretServiceKeyStore::service_running());
         CHECK_FALSE(fs::exists(KeyFileKeyStore::default_path()));
+
+        // The keyring is asked to unlock through its own prompt, and the call does not wait
+        // for the user; once the prompt is answered, the value opens.
+        KeyringUnlock unlock;
+        bool settled = false;
+        REQUIRE(unlock.ask([&settled] { settled = true; }));
+        CHECK(unlock.asking());
+        CHECK_FALSE(unlock.ask([] {})); // one prompt at a time
+        if (!orvika::settings::test::can_answer_unlock_prompts()) {
+            // Without a display the prompt cannot show: it ends unanswered, and nothing opens.
+            REQUIRE(run_main_loop_until([&settled] { return settled; }));
+            CHECK_FALSE(unlock.asking());
+            return;
+        }
+        std::thread user = answer_unlock_prompt();
+        const bool answered = run_main_loop_until([&settled] { return settled; });
+        user.join();
+        REQUIRE(answered);
+        CHECK_FALSE(unlock.asking());
+        CHECK(orvika::settings::unprotect(stored, default_key_store()) == "in the keyring");
+        // Unlocked, there is nothing left to ask.
+        CHECK_FALSE(unlock.ask([] {}));
     }
 }
