@@ -1,14 +1,20 @@
-// The pane drawn through OpenGL and through the software renderer looks the same. The way of
+// The pane drawn through OpenGL and through the software renderer looks the same, the engine's
+// PDF viewer included. The way of
 // drawing is fixed for a whole process when the engine starts, so the test runs itself twice
 // as a drawing child, once each way, and compares what the two drew.
 
 #include "gui_test_main.h"
 #include <app/rendering_choice.h>
+#include <browser/browser_pane.h>
 #include <local_test_site.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -46,28 +52,55 @@ const gl = document.createElement('canvas').getContext('webgl');
 document.getElementById('answer').textContent = gl ? 'WebGL: ' + gl.getParameter(gl.VERSION) : 'WebGL: нет';
 </script>)html";
 
+// A document of two pages for the engine's PDF viewer, made here rather than kept as a file.
+QByteArray twoPagePdf()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    QPainter painter(&writer);
+    painter.setFont(QFont(u"DejaVu Sans"_s, 24));
+    painter.drawText(QRect(0, 0, writer.width(), writer.height() / 3), Qt::AlignCenter, u"Договор, страница 1"_s);
+    painter.fillRect(QRect(0, writer.height() / 2, writer.width() / 2, writer.height() / 6), QColor(0x80, 0, 0));
+    writer.newPage();
+    painter.drawText(QRect(0, 0, writer.width(), writer.height() / 3), Qt::AlignCenter, u"Страница 2"_s);
+    painter.end();
+    return buffer.data();
+}
+
 struct PageCase
 {
     QString name;
     QString path;
     qreal zoom = 1.0;
     QString find = {};
+    // Pages that say nothing when they are drawn (the PDF viewer's) are waited for until the
+    // view shows white paper in the viewer's dark surround.
+    bool waitForPaper = false;
 };
 
 const QList<PageCase> kPages = {
     {u"text"_s, u"/text"_s},           {u"zoomed"_s, u"/text"_s, 1.5}, {u"found"_s, u"/text"_s, 1.0, u"задание"_s},
-    {u"animation"_s, u"/animation"_s}, {u"webgl"_s, u"/webgl"_s},
+    {u"animation"_s, u"/animation"_s}, {u"webgl"_s, u"/webgl"_s},      {u"pdf"_s, u"/document.pdf"_s, 1.0, {}, true},
 };
 
-// Grabs the view until two grabs in a row agree: the engine hands its frames over on its own
-// time, so one grab may still show the frame before.
-QImage settledGrab(QWebEngineView& view)
+// Grabs the view until grabs in a row agree: the engine hands its frames over on its own
+// time, so one grab may still show the frame before. The PDF viewer fills its thumbnails in
+// one after another, so it has to hold still for longer.
+QImage settledGrab(QWebEngineView& view, bool waitForPaper)
 {
+    const int agreeing = waitForPaper ? 6 : 1;
     QImage last;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    int same = 0;
+    for (int attempt = 0; attempt < 400; ++attempt) {
         QTest::qWait(50);
         QImage now = view.grab().toImage();
-        if (!last.isNull() && now == last)
+        // The viewer draws its dark toolbar and surround around the white paper.
+        const bool drawn = !waitForPaper
+            || (now.pixelColor(now.width() / 2, now.height() / 2) == Qt::white && now.pixelColor(2, 2) != Qt::white);
+        same = drawn && now == last ? same + 1 : 0;
+        if (same >= agreeing)
             return now;
         last = std::move(now);
     }
@@ -88,20 +121,25 @@ int drawPages(int argc, char* argv[], const QString& folder)
     site.setPage(u"/text"_s, kText + kReady);
     site.setPage(u"/animation"_s, kAnimation + kReady);
     site.setPage(u"/webgl"_s, kWebGl + kReady);
+    site.setPage(u"/document.pdf"_s, twoPagePdf(), "application/pdf");
 
+    // The program's own pane, with its page settings (the PDF viewer among them).
     QWebEngineProfile profile;
-    QWebEngineView view;
-    auto* page = new QWebEnginePage(&profile, &view);
-    view.setPage(page);
+    orvika::browser::BrowserPane view(&profile);
+    QWebEnginePage* page = view.page();
     view.resize(640, 400);
     view.show();
     for (const PageCase& shown : kPages) {
+        QSignalSpy blank(page, &QWebEnginePage::loadFinished);
         page->setUrl(QUrl(u"about:blank"_s));
-        if (!QTest::qWaitFor([page] { return page->title() != u"ready"_s; }, 30000))
+        if (!blank.wait(30000))
             return 4;
         page->setZoomFactor(shown.zoom);
+        QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
         page->setUrl(site.url(shown.path));
-        if (!QTest::qWaitFor([page] { return page->title() == u"ready"_s; }, 60000))
+        const bool ready = shown.waitForPaper ? loaded.wait(60000)
+                                              : QTest::qWaitFor([page] { return page->title() == u"ready"_s; }, 60000);
+        if (!ready)
             return 4;
         if (!shown.find.isEmpty()) {
             bool found = false;
@@ -109,7 +147,7 @@ int drawPages(int argc, char* argv[], const QString& folder)
             if (!QTest::qWaitFor([&found] { return found; }, 30000))
                 return 5;
         }
-        if (!settledGrab(view).save(QDir(folder).filePath(shown.name + u".png"_s)))
+        if (!settledGrab(view, shown.waitForPaper).save(QDir(folder).filePath(shown.name + u".png"_s)))
             return 6;
     }
     return 0;

@@ -20,6 +20,7 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineProfile>
@@ -360,7 +361,9 @@ private slots:
         QVERIFY(field->isReadOnly());
         QVERIFY2(field->text().endsWith(u"…"_s) && field->text().size() < whole.size(), qPrintable(field->text()));
         QVERIFY(whole.startsWith(field->text().chopped(1)));
-        QCOMPARE(field->toolTip(), whole);
+        QTextDocument toolTip; // a tooltip is markup: the address in it is escaped
+        toolTip.setHtml(field->toolTip());
+        QCOMPARE(toolTip.toPlainText(), whole);
         QCOMPARE(field->address(), whole);
 
         field->setFocus(Qt::ShortcutFocusReason);
