@@ -370,7 +370,7 @@ void TaForm1::setFocusOrder()
     };
     chain({BitBtn2, BitBtn4, BitBtn3, BitBtn5, btn_patch, wb});
     chain({e_login, e_passwd, BitBtn1, e_url, Spinedit1, SpinEdit2, SpinEdit3, chbx_auto, chbx_watch, SpinEdit_watch,
-           btn_site_permissions, chbx_autostart, chbx_minimized, chbx_tray_close});
+           btn_site_permissions, chbx_autostart, chbx_minimized, chbx_tray_close, chbx_foreign_sites});
 }
 
 void TaForm1::applyOuterSize()
