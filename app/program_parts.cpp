@@ -105,7 +105,7 @@ void ProgramParts::buildSignIn(const QUrl& homeUrl)
     connect(m_hooks.pane, &browser::BrowserPane::credentialPostHeldBack, m_status,
             [this](const QUrl& to) { m_status->setNotice(signin::SignInStatus::postHeldBackText(to), true); });
     connect(m_hooks.pane, &browser::BrowserPane::openedInDesktopBrowser, m_status,
-            [this](const QUrl& to) { m_status->setNotice(signin::SignInStatus::openedOutsideText(to), false); });
+            [this](const QUrl& to) { m_status->setNotice(signin::SignInStatus::openedOutsideText(to), false, to); });
     // The site's notification page keeps its links in the pane however it was reached (the
     // chain, which also rewrites them, a link, Back or Forward, a reload, the URL field) and
     // whenever they were added; every other page opens separate windows as before.

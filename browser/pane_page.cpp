@@ -5,6 +5,8 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineSettings>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace orvika::browser {
@@ -91,8 +93,14 @@ void PanePage::onNewWindowRequested(QWebEngineNewWindowRequest& request)
             this, [this, address] { load(address); }, Qt::QueuedConnection);
         return;
     }
-    if (QWebEnginePage* window = m_openWindow ? m_openWindow(windowType(request.destination())) : nullptr)
-        request.openIn(window);
+    QWebEnginePage* window = m_openWindow ? m_openWindow(windowType(request.destination())) : nullptr;
+    if (!window)
+        return;
+    // The new window's first load comes to it as a link's, from a page it has not shown:
+    // whether that address opens in the program was weighed here, against this page.
+    if (auto* opened = qobject_cast<PanePage*>(window))
+        opened->m_addressWeighed = address;
+    request.openIn(window);
 }
 
 bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
@@ -100,7 +108,8 @@ bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
     // Whatever leads there (a link, a redirect, a script, a frame), no page opens a local file.
     if (isLocalAddress(url))
         return false;
-    if (isMainFrame && type == NavigationTypeLinkClicked && opensOutside(url)) {
+    const bool weighed = isMainFrame && std::exchange(m_addressWeighed, QUrl()) == url;
+    if (isMainFrame && type == NavigationTypeLinkClicked && !weighed && opensOutside(url)) {
         m_openForeignSite(url);
         return false;
     }

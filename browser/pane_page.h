@@ -56,6 +56,7 @@ private:
     CredentialPostGuard* m_credentialPostGuard;
     SitePredicate m_isSitePage;
     ForeignSiteOpener m_openForeignSite;
+    QUrl m_addressWeighed;
 };
 
 } // namespace orvika::browser

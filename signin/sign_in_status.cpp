@@ -123,7 +123,8 @@ void SignInStatus::onLoadingChanged(const QWebEngineLoadingInfo& info)
         m_loading = true;
         m_progress = 0;
         m_unreachable.clear();
-        m_notice = {};
+        if (info.url() != m_noticeNotLoadedHere)
+            m_notice = {};
         show();
         return;
     }
@@ -153,9 +154,10 @@ QString SignInStatus::openedOutsideText(const QUrl& address)
     return u"Открыто в браузере: %1"_s.arg(address.host());
 }
 
-void SignInStatus::setNotice(const QString& text, bool failure)
+void SignInStatus::setNotice(const QString& text, bool failure, const QUrl& notLoadedHere)
 {
     m_notice = {text, failure};
+    m_noticeNotLoadedHere = notLoadedHere;
     show();
 }
 

@@ -56,7 +56,9 @@ public:
     // Something the pane did that the user did not see happen (a page sent to the desktop's
     // browser, a sign-in post not followed where the site redirected it). It stands until the
     // pane loads another page, under the steps, the load and a site that cannot be reached.
-    void setNotice(const QString& text, bool failure);
+    // `notLoadedHere` is the address the notice is about when the pane did not load it: the
+    // engine may tell of that load's start only after the notice, and it leaves the notice.
+    void setNotice(const QString& text, bool failure, const QUrl& notLoadedHere = {});
 
     const QString& text() const { return m_shown.text; }
     bool isFailure() const { return m_shown.failure; }
@@ -88,6 +90,7 @@ private:
     Said m_watcherNote;
     QString m_heldBack;
     Said m_notice;
+    QUrl m_noticeNotLoadedHere;
     QString m_unreachable; // the site's page that failed to load last, while no load followed it
     bool m_loading = false;
     int m_progress = 0;
