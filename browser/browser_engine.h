@@ -11,7 +11,8 @@ void ensureBrowserEngineAvailable();
 // What every page of the profile may reach, whoever shows it (the pane, its separate windows,
 // the watcher's hidden page): a local file's page reads no other file and sends nothing to
 // the web, and WebRTC offers only the public interface's addresses, so that no page learns
-// the machine's local ones or reaches a listener on this machine that way.
+// the machine's local ones (its UDP to a listener on this machine is the engine switches'
+// job, see app/engine_switches.h).
 void restrictPagesOf(QWebEngineProfile& profile);
 
 } // namespace orvika::browser

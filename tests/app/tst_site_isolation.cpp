@@ -1,5 +1,5 @@
 #include "local_test_site.h"
-#include <app/site_isolation.h>
+#include <app/engine_switches.h>
 
 #include <QApplication>
 #include <QDir>
@@ -117,7 +117,7 @@ private Q_SLOTS:
 // As the program's own main does: the engine's arguments before the application object.
 int main(int argc, char* argv[])
 {
-    orvika::app::isolateSitesInTheirOwnProcesses();
+    orvika::app::addEngineSwitches();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QStandardPaths::setTestModeEnabled(true);
     QApplication application(argc, argv);

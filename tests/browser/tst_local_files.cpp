@@ -1,11 +1,12 @@
 #include "browser_fixture.h"
-#include "gui_test_main.h"
+#include <app/engine_switches.h>
 #include <browser/popup_window.h>
 
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkDatagram>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QWebEngineContextMenuRequest>
@@ -203,13 +204,20 @@ private slots:
         // WebRTC gives up on a TURN server that never answers only after its retries.
         QTRY_COMPARE_WITH_TIMEOUT(page.title(), u"blocked"_s, 4 * kPageTimeoutMs);
         QVERIFY(m_site.requestsFor(u"/leak"_s).isEmpty());
-        // The engine's public-interfaces-only setting still lets a page's TURN request reach a
-        // listener on this machine (with the probe's user name: the files were not read), and
-        // Qt WebEngine 6.4 has no switch that turns WebRTC off.
-        QEXPECT_FAIL("", "WebRTC still reaches a local TURN listener", Continue);
+        // Not even the probe's TURN request: the program's engine switches keep WebRTC's UDP
+        // to a proxy, and there is none.
         QCOMPARE(datagrams(), 0);
     }
 };
 
-ORVIKA_GUI_TEST_MAIN(LocalFilesTest)
+// As the program's own main does: the engine's arguments before the application object.
+int main(int argc, char* argv[])
+{
+    orvika::app::addEngineSwitches();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication application(argc, argv);
+    LocalFilesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_local_files.moc"
