@@ -50,10 +50,7 @@ class ForeignSitesTest final : public QObject
         return url;
     }
 
-    void loadSitePage()
-    {
-        QVERIFY(loadAndWait(*m_form->wb, m_site.url(u"/links/"_s)));
-    }
+    void loadSitePage() { QVERIFY(loadAndWait(*m_form->wb, m_site.url(u"/links/"_s))); }
 
     void run(const QString& script)
     {
@@ -69,12 +66,13 @@ private slots:
         for (const char* scheme : {"http", "https", "mailto", "tg"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_desktop, "open");
         const QString other = elsewhere(u"/portfolio"_s).toString();
-        m_site.setPage(u"/links/"_s, uR"html(<!doctype html>
+        m_site.setPage(u"/links/"_s,
+                       uR"html(<!doctype html>
 <a id="same" href="%1">portfolio</a> <a id="blank" href="%1" target="_blank">portfolio</a>
 <a id="own" href="/jobs/1" target="_blank">job</a> <a id="pay" href="/pay">pay</a>
 <a id="mail" href="mailto:client@elsewhere.test">mail</a> <a id="tg" href="tg://resolve?domain=client">tg</a>)html"_s
-                                           .arg(other)
-                                           .toUtf8());
+                           .arg(other)
+                           .toUtf8());
         m_site.setPage(u"/jobs/1"_s, "<p>Заказ</p>");
         m_site.setHandler(u"/pay"_s, [this](const orvika::testing::Request&) {
             return Response::redirect(elsewhere(u"/checkout"_s).toString(), 302);
