@@ -1,8 +1,8 @@
 #include "command_line.h"
 #include "core_dumps.h"
+#include "engine_switches.h"
 #include "program_parts.h"
 #include "rendering_choice.h"
-#include "engine_switches.h"
 #include "ta_form1.h"
 #include <app/desktop/desktop_entry.h>
 #include <app/desktop/single_instance.h>
