@@ -2,6 +2,7 @@
 #include "gui_test_main.h"
 #include "local_test_site.h"
 #include "notification_recorder.h"
+#include "url_catcher.h"
 #include <app/window/elided_label.h>
 #include <browser/browser_pane.h>
 
@@ -19,24 +20,7 @@ using orvika::testing::LocalTestSite;
 using orvika::testing::NotificationRecorder;
 using orvika::testing::Response;
 
-namespace {
-
-// Stands in for the desktop's handler of local folders: keeps what it was asked to open.
-class FolderCatcher final : public QObject
-{
-    Q_OBJECT
-
-public:
-    FolderCatcher() { QDesktopServices::setUrlHandler(u"file"_s, this, "open"); }
-    ~FolderCatcher() override { QDesktopServices::unsetUrlHandler(u"file"_s); }
-
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
-} // namespace
+using orvika::testing::UrlCatcher;
 
 class DownloadsTest final : public QObject
 {
@@ -97,7 +81,7 @@ private slots:
         QCOMPARE(shown.value(u"summary"_s).toString(), u"Загружено: report.txt"_s);
         QCOMPARE(shown.value(u"body"_s).toString(), QDir::toNativeSeparators(downloads.path()));
 
-        FolderCatcher desktop;
+        UrlCatcher desktop({u"file"_s});
         m_recorder->click(shown.value(u"id"_s).toInteger());
         QTRY_COMPARE_WITH_TIMEOUT(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(downloads.path())}, kPageTimeoutMs);
     }

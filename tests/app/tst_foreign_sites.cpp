@@ -1,11 +1,11 @@
 #include "form_fixture.h"
 #include "gui_test_main.h"
 #include "message_box_watcher.h"
+#include "url_catcher.h"
 #include <app/window/elided_label.h>
 #include <browser/popup_window.h>
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -15,22 +15,6 @@ using orvika::testing::LocalTestSite;
 using orvika::testing::loadAndWait;
 using orvika::testing::Response;
 
-namespace {
-
-// The desktop's default browser, as the program reaches it: every address handed over.
-class DesktopBrowser final : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
-} // namespace
-
 // Where a page's way to another site leads: the desktop's browser for a link or a new window,
 // the pane for a redirect the site starts, a separate window of the program with the option on.
 class ForeignSitesTest final : public QObject
@@ -39,7 +23,8 @@ class ForeignSitesTest final : public QObject
 
     LocalTestSite m_site;
     LocalTestSite m_elsewhere; // reached as elsewhere.test, another site
-    DesktopBrowser m_desktop;
+    // The desktop's browser, and the handlers of two schemes that must not be handed over.
+    std::unique_ptr<orvika::testing::UrlCatcher> m_desktop;
     std::unique_ptr<FormFixture> m_fixture;
     TaForm1* m_form = nullptr;
 
@@ -63,8 +48,8 @@ private slots:
     {
         QVERIFY(m_site.start());
         QVERIFY(m_elsewhere.start());
-        for (const char* scheme : {"http", "https", "mailto", "tg"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_desktop, "open");
+        m_desktop = std::make_unique<orvika::testing::UrlCatcher>(
+            QStringList{u"http"_s, u"https"_s, u"mailto"_s, u"tg"_s});
         const QString other = elsewhere(u"/portfolio"_s).toString();
         m_site.setPage(u"/links/"_s,
                        uR"html(<!doctype html>
@@ -81,17 +66,11 @@ private slots:
         m_elsewhere.setPage(u"/checkout"_s, "<p>Оплата</p>");
     }
 
-    void cleanupTestCase()
-    {
-        for (const char* scheme : {"http", "https", "mailto", "tg"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-
     void init()
     {
         m_fixture = std::make_unique<FormFixture>(m_site);
         m_form = m_fixture->form.get();
-        m_desktop.opened.clear();
+        m_desktop->opened.clear();
         m_elsewhere.clearRequests();
     }
 
@@ -111,7 +90,7 @@ private slots:
         loadSitePage();
         run(script);
 
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.opened, QList<QUrl>{elsewhere(u"/portfolio"_s)}, kPageTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->opened, QList<QUrl>{elsewhere(u"/portfolio"_s)}, kPageTimeoutMs);
         // A link in the pane itself starts a load first, which the status line shows until it ends.
         QTRY_COMPARE_WITH_TIMEOUT(m_form->lbl_status->fullText(), u"Открыто в браузере: elsewhere.test"_s,
                                   kPageTimeoutMs);
@@ -122,7 +101,7 @@ private slots:
                                   kPageTimeoutMs);
         QCOMPARE(m_form->wb->url(), m_site.url(u"/links/"_s));
         QVERIFY(m_elsewhere.requestsFor(u"/portfolio"_s).isEmpty());
-        QCOMPARE(m_desktop.opened.size(), 1);
+        QCOMPARE(m_desktop->opened.size(), 1);
     }
 
     // A payment step or a sign-in service: the site sends the pane there itself.
@@ -132,7 +111,7 @@ private slots:
         run(u"dom.click(document.getElementById('pay')); return true;"_s);
         QVERIFY(orvika::testing::waitForPageAt(*m_form->wb, elsewhere(u"/checkout"_s)));
         QCOMPARE(m_elsewhere.requestsFor(u"/checkout"_s).size(), 1);
-        QVERIFY(m_desktop.opened.isEmpty());
+        QVERIFY(m_desktop->opened.isEmpty());
         QVERIFY(m_form->wb->popupWindows().isEmpty());
     }
 
@@ -150,7 +129,7 @@ private slots:
         run(u"dom.click(document.getElementById('%1')); return true;"_s.arg(id));
         // Whatever the link set off has been dealt with before a later page loads.
         QVERIFY(loadAndWait(*m_form->wb, m_site.url(u"/jobs/1"_s)));
-        QVERIFY2(m_desktop.opened.isEmpty(), qPrintable(QUrl::toStringList(m_desktop.opened).join(u' ')));
+        QVERIFY2(m_desktop->opened.isEmpty(), qPrintable(QUrl::toStringList(m_desktop->opened).join(u' ')));
         QVERIFY(m_form->wb->popupWindows().isEmpty());
     }
 
@@ -168,7 +147,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_form->wb->popupWindows().size(), 1, kPageTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(m_form->wb->popupWindows().constFirst()->page()->url(), elsewhere(u"/portfolio"_s),
                                   kPageTimeoutMs);
-        QVERIFY(m_desktop.opened.isEmpty());
+        QVERIFY(m_desktop->opened.isEmpty());
     }
 };
 
