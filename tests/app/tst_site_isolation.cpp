@@ -1,3 +1,4 @@
+#include "gui_test_main.h"
 #include "local_test_site.h"
 #include <app/engine_switches.h>
 
@@ -133,15 +134,6 @@ private Q_SLOTS:
     }
 };
 
-// As the program's own main does: the engine's arguments before the application object.
-int main(int argc, char* argv[])
-{
-    orvika::app::addEngineSwitches();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication application(argc, argv);
-    SiteIsolationTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+ORVIKA_GUI_TEST_MAIN_WITH_ENGINE_SWITCHES(SiteIsolationTest)
 
 #include "tst_site_isolation.moc"

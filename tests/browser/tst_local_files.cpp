@@ -1,4 +1,5 @@
 #include "browser_fixture.h"
+#include "gui_test_main.h"
 #include <app/engine_switches.h>
 #include <browser/popup_window.h>
 
@@ -210,14 +211,5 @@ private slots:
     }
 };
 
-// As the program's own main does: the engine's arguments before the application object.
-int main(int argc, char* argv[])
-{
-    orvika::app::addEngineSwitches();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication application(argc, argv);
-    LocalFilesTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+ORVIKA_GUI_TEST_MAIN_WITH_ENGINE_SWITCHES(LocalFilesTest)
 #include "tst_local_files.moc"
