@@ -1,8 +1,8 @@
 #include "command_line.h"
 #include "core_dumps.h"
+#include "engine_switches.h"
 #include "program_parts.h"
 #include "rendering_choice.h"
-#include "site_isolation.h"
 #include "ta_form1.h"
 #include <app/desktop/desktop_entry.h>
 #include <app/desktop/single_instance.h>
@@ -66,7 +66,7 @@ int main(int argc, char* argv[])
     QLoggingCategory::setFilterRules(u"qt.webenginecontext.info=false"_s);
     // Before anything secret exists and before the engine starts its helper processes.
     orvika::app::keepSecretsOutOfCoreDumps();
-    orvika::app::isolateSitesInTheirOwnProcesses();
+    orvika::app::addEngineSwitches();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"orvika"_s);

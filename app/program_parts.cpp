@@ -105,6 +105,11 @@ void ProgramParts::buildSignIn(const QUrl& homeUrl)
     m_status = new signin::SignInStatus(m_chain, m_site, this);
     if (m_hooks.showStatus)
         connect(m_status, &signin::SignInStatus::changed, this, m_hooks.showStatus);
+    m_hooks.pane->setSiteRule(m_isSitePage);
+    connect(m_hooks.pane, &browser::BrowserPane::credentialPostHeldBack, m_status,
+            [this](const QUrl& to) { m_status->setNotice(signin::SignInStatus::postHeldBackText(to), true); });
+    connect(m_hooks.pane, &browser::BrowserPane::openedInDesktopBrowser, m_status,
+            [this](const QUrl& to) { m_status->setNotice(signin::SignInStatus::openedOutsideText(to), false, to); });
     // The site's notification page keeps its links in the pane however it was reached (the
     // chain, which also rewrites them, a link, Back or Forward, a reload, the URL field) and
     // whenever they were added; every other page opens separate windows as before.
@@ -176,6 +181,7 @@ void ProgramParts::buildWatcher(QWebEngineProfile* profile)
         const QDir storage(profile->persistentStoragePath());
         setup.seenFile = storage.filePath(u"orvika-seen-notifications.json"_s);
         setup.receivedFile = storage.filePath(u"orvika-received-notifications.json"_s);
+        setup.signedInFile = storage.filePath(u"orvika-signed-in-origins.json"_s);
     }
     setup.fileNotes = m_fileNotes;
     m_watcher = new watcher::NotificationWatcher(std::move(setup), this);
@@ -357,6 +363,7 @@ void ProgramParts::loadOptions()
     m_credentials.cur_login = shown.login;
     secrets::keepSecret(m_credentials.cur_passwd, shown.password);
     m_site->setSiteAddress(shown.url);
+    m_hooks.pane->setForeignSitesInProgram(shown.foreignSitesInProgram);
     for (std::size_t step = 0; step < shown.delays.size(); ++step)
         applyStepDelay(int(step), shown.delays[step].milliseconds);
     setStoredPasswordUnread(loaded.options.storedPasswordUnread);
@@ -386,6 +393,7 @@ void ProgramParts::saveOptions()
     setStoredPasswordUnread(stored.storedPasswordUnread);
     // The address as stored, as the next start reads it.
     m_site->setSiteAddress(stored.url);
+    m_hooks.pane->setForeignSitesInProgram(shown.foreignSitesInProgram);
     m_loadedOrSaved = shown;
     applyWatchOptions();
     m_autostart.setOn(shown.session.autostart);

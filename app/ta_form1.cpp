@@ -261,6 +261,9 @@ void TaForm1::buildSessionOptions()
                             {16, 48, 225, 17});
     chbx_tray_close = placed(new QCheckBox(u"закрывать в трей"_s, grp_session), u"chbx_tray_close"_s,
                              {16, 72, 225, 17});
+    grp_browser = placed(new QGroupBox(u"Браузер"_s, TabSheet2), u"grp_browser"_s, {528, 236, 249, 49});
+    chbx_foreign_sites = placed(new QCheckBox(u"открывать другие сайты в программе"_s, grp_browser),
+                                u"chbx_foreign_sites"_s, {16, 24, 225, 17});
 }
 
 void TaForm1::showStatusLine(const QString& text, bool failure)
@@ -306,6 +309,7 @@ void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator setting
     options.autostart = chbx_autostart;
     options.startMinimized = chbx_minimized;
     options.closeToTray = chbx_tray_close;
+    options.foreignSitesInProgram = chbx_foreign_sites;
     hooks.pressOpenSite = [this] {
         BitBtn2Click();
         // The sign-in the program starts by itself shows itself: the pane's tab comes forward.
@@ -369,7 +373,7 @@ void TaForm1::setFocusOrder()
     };
     chain({BitBtn2, BitBtn4, BitBtn3, BitBtn5, btn_patch, wb});
     chain({e_login, e_passwd, BitBtn1, e_url, Spinedit1, SpinEdit2, SpinEdit3, chbx_auto, chbx_watch, SpinEdit_watch,
-           btn_site_permissions, chbx_autostart, chbx_minimized, chbx_tray_close});
+           btn_site_permissions, chbx_autostart, chbx_minimized, chbx_tray_close, chbx_foreign_sites});
 }
 
 void TaForm1::applyOuterSize()

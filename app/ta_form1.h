@@ -108,6 +108,8 @@ public:
     QCheckBox* chbx_autostart = nullptr;
     QCheckBox* chbx_minimized = nullptr;
     QCheckBox* chbx_tray_close = nullptr;
+    QGroupBox* grp_browser = nullptr;
+    QCheckBox* chbx_foreign_sites = nullptr;
 
     // The sign-in chain's step timers, which the chain owns.
     orvika::signin::StepTimer* Timer_vhod = nullptr;

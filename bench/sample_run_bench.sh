@@ -5,7 +5,8 @@
 # time adds up the chain's five timer waits (100, 100, 100, 800, 800 ms); a page that loads
 # during a wait costs nothing more, one that takes longer stretches that wait to its load
 # (each load measured by the sample site from the page's request to its onload beacon).
-# Prints a Markdown table.
+# Prints a Markdown table. ORVIKA_ENGINE_FLAGS adds switches for the engine (as
+# --js-flags=--jitless, to weigh its JIT-less mode).
 # Usage: bench/sample_run_bench.sh BUILD_DIR [RUNS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,7 +19,7 @@ if [[ -z "${DISPLAY:-}" ]]; then
     exec xvfb-run -a -s "-screen 0 1290x940x24" "$0" "$@"
 fi
 [[ $(id -u) -eq 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
-export QTWEBENGINE_CHROMIUM_FLAGS="--disable-background-networking --disable-component-update"
+export QTWEBENGINE_CHROMIUM_FLAGS="--disable-background-networking --disable-component-update${ORVIKA_ENGINE_FLAGS:+ $ORVIKA_ENGINE_FLAGS}"
 
 work=$(mktemp -d)
 program_pid=

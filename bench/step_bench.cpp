@@ -10,7 +10,7 @@
 #include <browser/browser_engine.h>
 #include <browser/browser_pane.h>
 #include <browser/page_script.h>
-#include <signin/site_origins.h>
+#include <signin/site.h>
 
 #include <QApplication>
 #include <QDateTime>
@@ -208,7 +208,7 @@ std::vector<StepCase> stepCases(const QUrl& site)
     const QJsonObject fillArgs{
         {u"login"_s, u"bench-user"_s},
         {u"password"_s, u"bench-password"_s},
-        {u"site"_s, orvika::signin::SiteOrigins(site).toJson()},
+        {u"site"_s, orvika::signin::Site(site).toJson()},
     };
     const QJsonObject retargetArgs{
         {u"search"_s, u"target=\"_blank\""_s},

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QString>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 
 #include <stdexcept>
 
@@ -23,6 +25,14 @@ void ensureBrowserEngineAvailable()
                                      .arg(QDir::toNativeSeparators(helper))
                                      .toStdString());
     }
+}
+
+void restrictPagesOf(QWebEngineProfile& profile)
+{
+    QWebEngineSettings* settings = profile.settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
 }
 
 } // namespace orvika::browser

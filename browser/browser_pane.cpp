@@ -1,5 +1,6 @@
 #include "browser_pane.h"
 
+#include "browser_engine.h"
 #include "crashed_page.h"
 #include "download_failure.h"
 #include "download_name.h"
@@ -7,6 +8,7 @@
 #include "web_address.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -55,10 +57,14 @@ BrowserPane::BrowserPane(QWebEngineProfile* profile, QWidget* parent)
 {
     // The pane takes part in the window's Tab order like any other control.
     setFocusPolicy(Qt::StrongFocus);
+    restrictPagesOf(*profile);
     m_panePage = new PanePage(
         profile, [this](QWebEnginePage::WebWindowType) { return openPopupWindow(); }, this);
     setPage(m_panePage);
+    equipPage(m_panePage);
 
+    connect(m_panePage->credentialPostGuard(), &CredentialPostGuard::postHeldBack, this,
+            &BrowserPane::credentialPostHeldBack);
     connect(page(), &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
     connect(page(), &QWebEnginePage::loadFinished, this, [this] {
         m_loading = false;
@@ -105,6 +111,8 @@ void BrowserPane::navigate(const QString& address)
 void BrowserPane::runStep(const QString& body, const QJsonObject& args, QObject* context, StepCallback done,
                           const SecretArguments& secrets)
 {
+    if (!secrets.empty())
+        m_panePage->credentialPostGuard()->credentialsWritten();
     QPointer<BrowserPane> pane(this);
     QPointer<QObject> owner(context);
     runPageStep(
@@ -147,6 +155,36 @@ void BrowserPane::setKeepsNewWindows(PanePage::KeepsNewWindows rule)
     m_panePage->setKeepsNewWindows(std::move(rule));
 }
 
+void BrowserPane::setSiteRule(SitePredicate isSitePage)
+{
+    m_isSitePage = std::move(isSitePage);
+    equipPage(m_panePage);
+    for (const QPointer<PopupWindow>& popup : std::as_const(m_popups)) {
+        if (popup)
+            equipPage(popup->page());
+    }
+}
+
+void BrowserPane::setForeignSitesInProgram(bool inProgram)
+{
+    m_foreignSitesInProgram = inProgram;
+    setSiteRule(m_isSitePage);
+}
+
+void BrowserPane::equipPage(PanePage* page)
+{
+    page->setSiteRule(m_isSitePage);
+    if (m_foreignSitesInProgram) {
+        page->setForeignSiteOpener({});
+        return;
+    }
+    page->setForeignSiteOpener([this](const QUrl& address) {
+        // Only http and https reach the desktop's handler: the page checked the address.
+        QDesktopServices::openUrl(address);
+        emit openedInDesktopBrowser(address);
+    });
+}
+
 void BrowserPane::forgetHistoryOnceLoaded()
 {
     const auto forget = [this](const QWebEngineLoadingInfo& loading) {
@@ -167,6 +205,7 @@ QWebEnginePage* BrowserPane::openPopupWindow()
     auto* popup = new PopupWindow(page()->profile(),
                                   [this](QWebEnginePage::WebWindowType) { return openPopupWindow(); });
     popup->page()->setResendQuestion(m_askResend);
+    equipPage(popup->page());
     m_popups.append(popup);
     emit popupOpened(popup);
     popup->show();

@@ -65,6 +65,14 @@ public:
     // ask for a new window load their page in the pane instead. Separate windows keep theirs.
     void setKeepsNewWindows(PanePage::KeepsNewWindows rule);
 
+    // Which pages are the site's, in the pane and in its separate windows: a credentials post
+    // is redirected only among them.
+    void setSiteRule(SitePredicate isSitePage);
+    // Whether links and new windows that lead to other sites open in the program (as separate
+    // windows or in the pane) rather than in the desktop's default browser, which is the
+    // default: this engine gets no security fixes of its own, the desktop's browser does.
+    void setForeignSitesInProgram(bool inProgram);
+
     // Once the load now under way has ended with a page in the pane, its history keeps that
     // page alone, so that Back leads nowhere. A load that was stopped forgets nothing.
     void forgetHistoryOnceLoaded();
@@ -82,6 +90,11 @@ signals:
     void entered();
     // A page opened a separate window; it is shown and about to load its first page.
     void popupOpened(orvika::browser::PopupWindow* window);
+    // The site answered the post of credentials that the program wrote into the pane's page
+    // with a redirect to `url`, outside the site, and the pane did not follow it.
+    void credentialPostHeldBack(const QUrl& url);
+    // A link or new window of a page led to another site, which went to the desktop's browser.
+    void openedInDesktopBrowser(const QUrl& url);
     // A download that the user gave a place moved on: `percent` runs from 0 to 100, and is
     // -1 while the site has not said how large the file is.
     void downloadProgress(const QString& fileName, int percent);
@@ -99,6 +112,7 @@ protected:
 
 private:
     QWebEnginePage* openPopupWindow();
+    void equipPage(PanePage* page);
     bool isOwnPage(const QWebEnginePage* page) const;
     void onFocusChanged(QWidget* old, QWidget* now);
     void onDownloadRequested(QWebEngineDownloadRequest* download);
@@ -120,6 +134,8 @@ private:
     DownloadBurst m_downloadBurst;
     DownloadList* m_downloads;
     FormResendGuard::Question m_askResend;
+    SitePredicate m_isSitePage;
+    bool m_foreignSitesInProgram = false;
     QMetaObject::Connection m_historyForgetting;
 };
 

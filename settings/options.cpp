@@ -16,6 +16,7 @@ Options::Options(const Options& other)
     , watch(other.watch)
     , watchMinutes(other.watchMinutes)
     , session(other.session)
+    , foreignSitesInProgram(other.foreignSitesInProgram)
 {
     secrets::keepSecret(password, other.password);
 }
@@ -32,6 +33,7 @@ Options::Options(Options&& other) noexcept
     , watch(other.watch)
     , watchMinutes(other.watchMinutes)
     , session(other.session)
+    , foreignSitesInProgram(other.foreignSitesInProgram)
 {
 }
 
@@ -49,6 +51,7 @@ Options& Options::operator=(const Options& other)
     watch = other.watch;
     watchMinutes = other.watchMinutes;
     session = other.session;
+    foreignSitesInProgram = other.foreignSitesInProgram;
     return *this;
 }
 
@@ -67,6 +70,7 @@ Options& Options::operator=(Options&& other) noexcept
     watch = other.watch;
     watchMinutes = other.watchMinutes;
     session = other.session;
+    foreignSitesInProgram = other.foreignSitesInProgram;
     return *this;
 }
 
@@ -87,7 +91,8 @@ bool Options::sameOptionsBesidesPassword(const Options& other) const
             return false;
     }
     return url == other.url && login == other.login && automatic == other.automatic && watch == other.watch
-        && watchMinutes == other.watchMinutes && session == other.session;
+        && watchMinutes == other.watchMinutes && session == other.session
+        && foreignSitesInProgram == other.foreignSitesInProgram;
 }
 
 OptionsSnapshot::OptionsSnapshot(const Options& options)

@@ -72,6 +72,9 @@ public:
     bool watch = false;
     int watchMinutes = 0;
     SessionOptions session;
+    // Links and new windows that lead to other sites open in the program, as they once did,
+    // instead of in the desktop's browser.
+    bool foreignSitesInProgram = false;
 };
 
 // The options as last loaded or saved, which closing the window compares with. It lasts the

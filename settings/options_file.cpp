@@ -227,6 +227,8 @@ void OptionsFile::read(Options& options, QStringList& errors) const
     attempt([&] { options.session.autostart = value("session", "autostart", "0") == "1"; });
     attempt([&] { options.session.startMinimized = value("session", "minimized", "0") == "1"; });
     attempt([&] { options.session.closeToTray = value("session", "close_to_tray", "0") == "1"; });
+    // Added later: a file without it keeps other sites out of the program.
+    attempt([&] { options.foreignSitesInProgram = value("browser", "foreign_sites_in_program", "0") == "1"; });
 }
 
 Options OptionsFile::save(const Options& options) const
@@ -307,6 +309,7 @@ Options OptionsFile::save(const Options& options) const
     add("session", "autostart", options.session.autostart ? "1" : "0");
     add("session", "minimized", options.session.startMinimized ? "1" : "0");
     add("session", "close_to_tray", options.session.closeToTray ? "1" : "0");
+    add("browser", "foreign_sites_in_program", options.foreignSitesInProgram ? "1" : "0");
     IniFile(m_locateFile()).write_all(all);
     return stored;
 }

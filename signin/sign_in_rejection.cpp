@@ -21,6 +21,7 @@ SignInRejection::SignInRejection(browser::BrowserPane* pane, SignInSequence* sig
         if (step != SignInSequence::Step::Submit || !found)
             return;
         m_submitted.start();
+        m_submittedFrom = m_pane->url();
         // The click's answer and the start of the load it caused may arrive in either order.
         m_loadStarted = !m_pane->isDocumentComplete();
     });

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QUrl>
 
 #include <memory>
 
@@ -40,6 +41,8 @@ public:
     // Whether what follows a sign-in must wait: the page that the submit led to is still on
     // its way, or is being looked at. Its verdict comes as one of the signals below.
     bool isAwaitingVerdict() const;
+    // The page whose form the last submit step sent, as the pane showed it then.
+    const QUrl& submittedFrom() const { return m_submittedFrom; }
 
 signals:
     void signInRejected();
@@ -52,6 +55,7 @@ private:
 
     browser::BrowserPane* m_pane;
     std::shared_ptr<const Site> m_site;
+    QUrl m_submittedFrom;
     QElapsedTimer m_submitted;  // running while the document after a submit is awaited
     bool m_loadStarted = false; // since the submit
     bool m_looking = false;     // the look at the document after a submit is under way

@@ -123,6 +123,8 @@ void SignInStatus::onLoadingChanged(const QWebEngineLoadingInfo& info)
         m_loading = true;
         m_progress = 0;
         m_unreachable.clear();
+        if (info.url() != m_noticeNotLoadedHere)
+            m_notice = {};
         show();
         return;
     }
@@ -142,6 +144,23 @@ void SignInStatus::setWatcherNote(const QString& text, bool failure)
     show();
 }
 
+QString SignInStatus::postHeldBackText(const QUrl& redirectedTo)
+{
+    return u"Вход отменён: сайт перенаправил логин и пароль на %1"_s.arg(redirectedTo.host());
+}
+
+QString SignInStatus::openedOutsideText(const QUrl& address)
+{
+    return u"Открыто в браузере: %1"_s.arg(address.host());
+}
+
+void SignInStatus::setNotice(const QString& text, bool failure, const QUrl& notLoadedHere)
+{
+    m_notice = {text, failure};
+    m_noticeNotLoadedHere = notLoadedHere;
+    show();
+}
+
 void SignInStatus::setHeldBack(const QString& why)
 {
     m_heldBack = why;
@@ -155,6 +174,8 @@ void SignInStatus::show()
         now = m_watcherNote;
     if (!m_heldBack.isEmpty())
         now = {m_heldBack, true};
+    if (!m_notice.text.isEmpty())
+        now = m_notice;
     if (!m_unreachable.isEmpty())
         now = {m_unreachable, true};
     else if (!m_step.isEmpty())

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QTime>
+#include <QUrl>
 
 #include <chrono>
 #include <memory>
@@ -18,7 +19,8 @@ class Site;
 
 // The sign-in state in one line of text for the window, and whether it tells of a failure.
 // First comes a page of the site that did not load, then the step of a chain that runs, then
-// the pane's load progress, then why no sign-in can run, then a sign-in that failed, then what
+// the pane's load progress, then a notice of the pane's, then why no sign-in can run, then a
+// sign-in that failed, then what
 // the watcher has to say of its checks, and otherwise how the last sign-in ended.
 class SignInStatus final : public QObject
 {
@@ -33,6 +35,10 @@ public:
     static constexpr QStringView kOpeningNotifications = u"Открываю уведомления…";
     static constexpr QStringView kInterrupted = u"Вход прерван: страница сменилась";
 
+    // "Вход отменён: сайт перенаправил логин и пароль на <host>"
+    static QString postHeldBackText(const QUrl& redirectedTo);
+    // "Открыто в браузере: <host>"
+    static QString openedOutsideText(const QUrl& address);
     // "Вход выполнен: <login>, <HH:MM>"
     static QString signedInText(const QString& login, QTime at);
     // "Загрузка… <percent> %"
@@ -47,6 +53,12 @@ public:
     // Why no sign-in can run now (the stored password does not open), in maroon, before how
     // the last one ended; empty once it can.
     void setHeldBack(const QString& why);
+    // Something the pane did that the user did not see happen (a page sent to the desktop's
+    // browser, a sign-in post not followed where the site redirected it). It stands until the
+    // pane loads another page, under the steps, the load and a site that cannot be reached.
+    // `notLoadedHere` is the address the notice is about when the pane did not load it: the
+    // engine may tell of that load's start only after the notice, and it leaves the notice.
+    void setNotice(const QString& text, bool failure, const QUrl& notLoadedHere = {});
 
     const QString& text() const { return m_shown.text; }
     bool isFailure() const { return m_shown.failure; }
@@ -77,6 +89,8 @@ private:
     Said m_outcome;  // how the last sign-in ended
     Said m_watcherNote;
     QString m_heldBack;
+    Said m_notice;
+    QUrl m_noticeNotLoadedHere;
     QString m_unreachable; // the site's page that failed to load last, while no load followed it
     bool m_loading = false;
     int m_progress = 0;

@@ -1,5 +1,9 @@
 #include "site.h"
 
+#include "signed_in_origins.h"
+
+#include <QJsonArray>
+
 using namespace Qt::StringLiterals;
 
 namespace orvika::signin {
@@ -30,6 +34,24 @@ QJsonObject Site::toJson() const
     json.insert(u"passwordId"_s, kPasswordId.toString());
     json.insert(u"submitMarker"_s, kSubmitMarker.toString());
     json.insert(u"newWindowMarker"_s, kNewWindowMarker.toString());
+    return json;
+}
+
+bool Site::takesBackgroundSignIn(const QUrl& page, const SignedInOrigins& signedIn) const
+{
+    return contains(page) && (m_origins.isNamed(page) || signedIn.contains(page));
+}
+
+QJsonObject Site::toJsonForBackgroundSignIn(const SignedInOrigins& signedIn) const
+{
+    QJsonObject json = toJson();
+    QJsonArray origins = json.value(u"origins"_s).toArray();
+    for (const QString& origin : signedIn.serialized()) {
+        if (contains(QUrl(origin)) && !origins.contains(origin))
+            origins.append(origin);
+    }
+    json.insert(u"origins"_s, origins);
+    json.insert(u"subdomainsOf"_s, QString());
     return json;
 }
 

@@ -11,6 +11,8 @@
 
 namespace orvika::signin {
 
+class SignedInOrigins;
+
 // The exchange the program signs in to, in one place: which pages are its (its origins, by
 // the one origin rule), where its notification page is, and the facts of its markup that the
 // page steps rely on. Every page script gets toJson() as its "site" argument, so no script
@@ -52,6 +54,13 @@ public:
     // {"origins", "subdomainsOf", "entryLinkWord", "loginId", "passwordId", "submitMarker",
     // "newWindowMarker"}.
     QJsonObject toJson() const;
+
+    // Whether a sign-in that nobody watches (the watcher's) may fill the form on this page:
+    // the home address's origin, the URL field's, or one where a sign-in has succeeded; not a
+    // subdomain the site's pages only led to.
+    bool takesBackgroundSignIn(const QUrl& page, const SignedInOrigins& signedIn) const;
+    // toJson() with that narrower rule, for the background sign-in's page scripts.
+    QJsonObject toJsonForBackgroundSignIn(const SignedInOrigins& signedIn) const;
 
     // The origin rule as a predicate for the parts that take one; it keeps the site alive.
     static browser::SitePredicate rule(std::shared_ptr<const Site> site);

@@ -70,6 +70,12 @@ void SiteOrigins::setSiteAddress(const QString& address)
     m_siteAddress = url ? originOf(*url) : std::nullopt;
 }
 
+bool SiteOrigins::isNamed(const QUrl& url) const
+{
+    const std::optional<Origin> origin = originOf(url);
+    return origin && (origin == m_home || origin == m_siteAddress);
+}
+
 bool SiteOrigins::contains(const QUrl& url) const
 {
     const std::optional<Origin> origin = originOf(url);

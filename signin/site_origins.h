@@ -40,6 +40,9 @@ public:
     void setSiteAddress(const QString& address);
 
     bool contains(const QUrl& url) const;
+    // Whether the page's origin is the home address's or the URL field's: one the user named,
+    // not only a subdomain of one.
+    bool isNamed(const QUrl& url) const;
 
     // The same rule for a page script, which checks the document's own location once more
     // at the moment it acts: {"origins": [serialized origins], "subdomainsOf": host or ""}.

@@ -11,6 +11,7 @@ namespace orvika::watcher {
 
 BackgroundPage::BackgroundPage(QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent)
+    , m_credentialPostGuard(new browser::CredentialPostGuard(this))
 {
     setAudioMuted(true);
     // Nobody looks at it: what it shows need not be fetched.

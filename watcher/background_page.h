@@ -1,5 +1,7 @@
 #pragma once
 
+#include <browser/credential_post_guard.h>
+
 #include <QWebEnginePage>
 
 namespace orvika::watcher {
@@ -16,12 +18,21 @@ class BackgroundPage final : public QWebEnginePage
 public:
     explicit BackgroundPage(QWebEngineProfile* profile, QObject* parent = nullptr);
 
+    browser::CredentialPostGuard* credentialPostGuard() const { return m_credentialPostGuard; }
+
 protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        return m_credentialPostGuard->allowsNavigation(url, type, isMainFrame);
+    }
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
     void javaScriptAlert(const QUrl&, const QString&) override {}
     bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
     bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
+private:
+    browser::CredentialPostGuard* m_credentialPostGuard;
 };
 
 } // namespace orvika::watcher

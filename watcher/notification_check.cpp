@@ -5,6 +5,7 @@
 #include <browser/load_failure_reason.h>
 #include <browser/page_script.h>
 #include <signin/credentials.h>
+#include <signin/signed_in_origins.h>
 #include <signin/site.h>
 
 #include <QWebEngineLoadingInfo>
@@ -82,6 +83,11 @@ void NotificationCheck::load(const QUrl& address)
     // Made at the first check: a start with the watcher on has the first page to load before.
     if (!m_page) {
         m_page = new BackgroundPage(m_profile, this);
+        m_page->credentialPostGuard()->setSiteRule(signin::Site::rule(m_site));
+        connect(m_page->credentialPostGuard(), &browser::CredentialPostGuard::postHeldBack, this, [this] {
+            if (isRunning())
+                fail(u"вход отменён: сайт перенаправил его на другой адрес"_s);
+        });
         connect(m_page, &QWebEnginePage::loadingChanged, this, &NotificationCheck::onLoadingChanged);
     }
     if (m_page->lifecycleState() == QWebEnginePage::LifecycleState::Active) {
@@ -172,7 +178,9 @@ void NotificationCheck::onListed(const NotificationListing& listing)
         load(m_site->notificationPage());
         return;
     case Phase::Notification:
-        if (signInForm && m_maySignIn()) {
+        // A form on a subdomain no sign-in has reached before (a page of the site led there) is
+        // left to the sign-in the user sees.
+        if (signInForm && m_maySignIn() && m_site->takesBackgroundSignIn(listing.page, signedIn())) {
             signIn();
             return;
         }
@@ -196,8 +204,9 @@ void NotificationCheck::signIn()
     // The pane's own fill and submit scripts, which check the document's origin by the site's
     // rule right before they write or click. The credentials go into the page in a script of
     // the program's own, wiped once the engine has taken it.
+    m_page->credentialPostGuard()->credentialsWritten();
     browser::runPageStep(
-        *m_page, browser::stepBody(u"fill_credentials"_s), {{u"site"_s, m_site->toJson()}},
+        *m_page, browser::stepBody(u"fill_credentials"_s), {{u"site"_s, m_site->toJsonForBackgroundSignIn(signedIn())}},
         [self, generation](const browser::StepOutcome& outcome) {
             if (!self || self->m_generation != generation || !self->isRunning())
                 return;
@@ -213,7 +222,8 @@ void NotificationCheck::submitSignInForm()
 {
     const quint64 generation = m_generation;
     QPointer<NotificationCheck> self(this);
-    browser::runPageStep(*m_page, browser::stepBody(u"submit_sign_in_form"_s), {{u"site"_s, m_site->toJson()}},
+    browser::runPageStep(*m_page, browser::stepBody(u"submit_sign_in_form"_s),
+                         {{u"site"_s, m_site->toJsonForBackgroundSignIn(signedIn())}},
                          [self, generation](const browser::StepOutcome& outcome) {
                              if (!self || self->m_generation != generation || !self->isRunning())
                                  return;
@@ -221,6 +231,12 @@ void NotificationCheck::submitSignInForm()
                              if (!outcome.ok || !outcome.value.toBool())
                                  self->finish({.ok = true, .failure = u"сайт просит войти"_s});
                          });
+}
+
+const signin::SignedInOrigins& NotificationCheck::signedIn() const
+{
+    static const signin::SignedInOrigins none;
+    return m_signedIn ? *m_signedIn : none;
 }
 
 void NotificationCheck::fail(const QString& why)

@@ -17,6 +17,7 @@ class QWebEngineProfile;
 
 namespace orvika::signin {
 class Credentials;
+class SignedInOrigins;
 class Site;
 } // namespace orvika::signin
 
@@ -55,6 +56,9 @@ public:
 
     // The hidden page the checks load, made at the first check; null before.
     BackgroundPage* page() const { return m_page; }
+    // Where a sign-in has succeeded before: besides the addresses the user named, the only
+    // origins a check signs in on. Without it, only those.
+    void setSignedInOrigins(const signin::SignedInOrigins* origins) { m_signedIn = origins; }
     // How long a document may take before the check counts as failed (tests shorten it).
     void setDocumentTimeout(std::chrono::milliseconds timeout) { m_documentTimeout.setInterval(timeout); }
 
@@ -73,6 +77,7 @@ private:
     void submitSignInForm();
     void finish(const Result& result);
     void fail(const QString& why);
+    const signin::SignedInOrigins& signedIn() const;
     void discardPage();
 
     QWebEngineProfile* m_profile;
@@ -80,6 +85,7 @@ private:
     std::shared_ptr<const signin::Site> m_site;
     std::function<bool()> m_maySignIn;
     const signin::Credentials& m_credentials;
+    const signin::SignedInOrigins* m_signedIn = nullptr;
     QTimer m_documentTimeout;
     Phase m_phase = Phase::Idle;
     quint64 m_generation = 0; // answers of an earlier phase are dropped

@@ -5,6 +5,7 @@
 #include <signin/credentials.h>
 #include <signin/sign_in_chain.h>
 #include <signin/sign_in_lock.h>
+#include <signin/sign_in_rejection.h>
 #include <signin/site.h>
 
 #include <QNetworkInformation>
@@ -21,6 +22,7 @@ NotificationWatcher::NotificationWatcher(WatcherSetup setup, QObject* parent)
     : QObject(parent)
     , m_setup(std::move(setup))
     , m_seen(m_setup.seenFile, m_setup.fileNotes)
+    , m_signedIn(m_setup.signedInFile, m_setup.fileNotes)
     , m_received(new ReceivedNotifications(m_setup.receivedFile, this, m_setup.fileNotes))
 {
     signin::SignInLock* lock = m_setup.lock;
@@ -29,6 +31,7 @@ NotificationWatcher::NotificationWatcher(WatcherSetup setup, QObject* parent)
         m_setup.profile, m_setup.site,
         [lock, automatic] { return automatic && automatic() && !(lock && lock->isLocked()); }, *m_setup.credentials,
         this);
+    m_check->setSignedInOrigins(&m_signedIn);
     connect(m_check, &NotificationCheck::finished, this, &NotificationWatcher::onCheckFinished);
 
     m_next.setSingleShot(true);
@@ -40,8 +43,12 @@ NotificationWatcher::NotificationWatcher(WatcherSetup setup, QObject* parent)
         if (m_on && m_due && !m_check->isRunning())
             startCheck();
     });
-    if (m_setup.chain)
+    if (m_setup.chain) {
         connect(m_setup.chain, &signin::SignInChain::runningChanged, this, &NotificationWatcher::onChainChanged);
+        const signin::SignInRejection* rejection = m_setup.chain->rejection();
+        connect(rejection, &signin::SignInRejection::signInAccepted, this,
+                [this, rejection] { m_signedIn.remember(rejection->submittedFrom()); });
+    }
     if (m_setup.pane)
         connect(m_setup.pane, &QWebEngineView::loadFinished, this, &NotificationWatcher::onPaneLoaded);
 }

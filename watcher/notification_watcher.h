@@ -4,6 +4,7 @@
 #include "notification_links.h"
 #include "received_notifications.h"
 #include "seen_notifications.h"
+#include <signin/signed_in_origins.h>
 
 #include <QElapsedTimer>
 #include <QList>
@@ -48,6 +49,7 @@ struct WatcherSetup
     QString seenFile;                                 // empty: remembered for this run only
     QString receivedFile;                             // the same for what came in
     browser::ProfileFileNotes* fileNotes = nullptr;   // hears what goes wrong with the two files
+    QString signedInFile;                             // the same for where sign-ins succeeded
 };
 
 // Looks at the site's notification page in the background at an interval and tells the user
@@ -118,6 +120,7 @@ private:
     WatcherSetup m_setup;
     NotificationCheck* m_check;
     SeenNotifications m_seen;
+    signin::SignedInOrigins m_signedIn;
     ReceivedNotifications* m_received;
     QTimer m_next;
     QTimer m_settle;

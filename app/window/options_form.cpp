@@ -44,6 +44,8 @@ void OptionsForm::show(const settings::Options& options)
     m_fields.automatic->setChecked(options.automatic);
     showWatcher(options);
     showSession(options.session);
+    if (m_fields.foreignSitesInProgram)
+        m_fields.foreignSitesInProgram->setChecked(options.foreignSitesInProgram);
 }
 
 void OptionsForm::showSession(const settings::SessionOptions& session)
@@ -85,6 +87,7 @@ settings::Options OptionsForm::read() const
     options.watchMinutes = m_fields.watchMinutes->value();
     options.session = {m_fields.autostart->isChecked(), m_fields.startMinimized->isChecked(),
                        m_fields.closeToTray->isChecked()};
+    options.foreignSitesInProgram = m_fields.foreignSitesInProgram && m_fields.foreignSitesInProgram->isChecked();
     return options;
 }
 

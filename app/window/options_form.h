@@ -31,6 +31,7 @@ struct OptionsFields
     QAbstractButton* autostart = nullptr;
     QAbstractButton* startMinimized = nullptr;
     QAbstractButton* closeToTray = nullptr;
+    QAbstractButton* foreignSitesInProgram = nullptr;
 };
 
 // Moves the options between their value and the window's controls, and nothing more: what

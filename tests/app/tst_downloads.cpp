@@ -2,6 +2,7 @@
 #include "gui_test_main.h"
 #include "local_test_site.h"
 #include "notification_recorder.h"
+#include "url_catcher.h"
 #include <app/window/downloads_button.h>
 #include <app/window/elided_label.h>
 #include <browser/browser_pane.h>
@@ -26,22 +27,9 @@ using orvika::testing::LocalTestSite;
 using orvika::testing::NotificationRecorder;
 using orvika::testing::Response;
 
+using orvika::testing::UrlCatcher;
+
 namespace {
-
-// Stands in for the desktop's handler of local folders: keeps what it was asked to open.
-class FolderCatcher final : public QObject
-{
-    Q_OBJECT
-
-public:
-    FolderCatcher() { QDesktopServices::setUrlHandler(u"file"_s, this, "open"); }
-    ~FolderCatcher() override { QDesktopServices::unsetUrlHandler(u"file"_s); }
-
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 // A server on 127.0.0.1 that offers one file of kSize bytes as a download and sends it only
 // as far as the test lets it: a download that runs for as long as the test wants.
@@ -177,7 +165,7 @@ private slots:
         QCOMPARE(shown.value(u"summary"_s).toString(), u"Загружено: report.txt"_s);
         QCOMPARE(shown.value(u"body"_s).toString(), QDir::toNativeSeparators(downloads.path()));
 
-        FolderCatcher desktop;
+        UrlCatcher desktop({u"file"_s});
         m_recorder->click(shown.value(u"id"_s).toInteger());
         QTRY_COMPARE_WITH_TIMEOUT(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(downloads.path())}, kPageTimeoutMs);
     }
@@ -305,7 +293,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(downloadsMenu(form),
                                   (QStringList{saved + u" — 10 байт, загружен"_s, u"offer.bin — отменён"_s}),
                                   kPageTimeoutMs);
-        FolderCatcher desktop;
+        UrlCatcher desktop({u"file"_s});
         menuAction(form, 0, u"Открыть"_s)->trigger();
         menuAction(form, 0, u"Показать в папке"_s)->trigger();
         QCOMPARE(desktop.opened,

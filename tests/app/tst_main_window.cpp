@@ -155,6 +155,8 @@ private slots:
         row("chbx_autostart", "grp_session", u"запускать при входе в систему"_s, {16, 24, 225, 17});
         row("chbx_minimized", "grp_session", u"запускать свёрнутым"_s, {16, 48, 225, 17});
         row("chbx_tray_close", "grp_session", u"закрывать в трей"_s, {16, 72, 225, 17});
+        row("grp_browser", "TabSheet2", u"Браузер"_s, {528, 236, 249, 49});
+        row("chbx_foreign_sites", "grp_browser", u"открывать другие сайты в программе"_s, {16, 24, 225, 17});
     }
 
     void controls_matchTheLayout()
@@ -237,11 +239,11 @@ private slots:
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
 
-        QCOMPARE(
-            tabbingFrom(form->e_login, 13),
-            QStringList({u"e_login"_s, u"e_passwd"_s, u"BitBtn1"_s, u"e_url"_s, u"Spinedit1"_s, u"SpinEdit2"_s,
-                         u"SpinEdit3"_s, u"chbx_auto"_s, u"chbx_watch"_s, u"SpinEdit_watch"_s,
-                         u"btn_site_permissions"_s, u"chbx_autostart"_s, u"chbx_minimized"_s, u"chbx_tray_close"_s}));
+        QCOMPARE(tabbingFrom(form->e_login, 14),
+                 QStringList({u"e_login"_s, u"e_passwd"_s, u"BitBtn1"_s, u"e_url"_s, u"Spinedit1"_s, u"SpinEdit2"_s,
+                              u"SpinEdit3"_s, u"chbx_auto"_s, u"chbx_watch"_s, u"SpinEdit_watch"_s,
+                              u"btn_site_permissions"_s, u"chbx_autostart"_s, u"chbx_minimized"_s, u"chbx_tray_close"_s,
+                              u"chbx_foreign_sites"_s}));
 
         form->PageControl1->setCurrentWidget(form->TabSheet1);
         // The engine's own widget, which takes the pane's focus, exists once a page is shown.

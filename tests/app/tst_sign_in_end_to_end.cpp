@@ -323,6 +323,9 @@ private slots:
             m_form->e_url->setText(urlField);
             m_form->parts().site().setSiteAddress(urlField);
         }
+        // The chain's click on a link to another site would hand it to the desktop's browser;
+        // here the other origin's page comes into the pane, where the fill must refuse it.
+        m_form->wb->setForeignSitesInProgram(true);
         m_form->chbx_auto->setChecked(true);
         QSignalSpy steps(m_form->parts().chain()->steps(), &SignInSequence::stepFinished);
 

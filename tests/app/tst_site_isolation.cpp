@@ -1,5 +1,6 @@
+#include "gui_test_main.h"
 #include "local_test_site.h"
-#include <app/site_isolation.h>
+#include <app/engine_switches.h>
 
 #include <QApplication>
 #include <QDir>
@@ -77,10 +78,29 @@ private Q_SLOTS:
     void engineArguments_keepTheSwitchesSetBefore()
     {
         const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-        QCOMPARE(flags.split(' ').count("--site-per-process"), 1);
+        for (const QByteArray& engineSwitch :
+             {QByteArrayLiteral("--site-per-process"),
+              QByteArrayLiteral("--force-webrtc-ip-handling-policy=disable_non_proxied_udp"),
+              QByteArrayLiteral("--js-flags=--jitless")})
+            QCOMPARE(flags.split(' ').count(engineSwitch), 1);
         // The host mapping that the test's registration sets is still there: the pages below
         // would not load without it.
         QVERIFY(flags.contains("--host-resolver-rules=\"MAP *.test 127.0.0.1"));
+    }
+
+    // The renderers run scripts without the compilers to machine code, which also leaves out
+    // WebAssembly: a page sees none.
+    void pageScripts_runWithoutJit()
+    {
+        QWebEngineProfile profile;
+        QWebEnginePage page(&profile);
+        QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
+        page.load(QUrl(u"http://exchange.test:%1/framed/"_s.arg(m_site.port())));
+        QVERIFY(finished.wait(30000));
+        QVariant answer;
+        page.runJavaScript(u"typeof WebAssembly"_s, [&answer](const QVariant& result) { answer = result; });
+        QTRY_VERIFY_WITH_TIMEOUT(answer.isValid(), 30000);
+        QCOMPARE(answer.toString(), u"undefined"_s);
     }
 
     void framesOfAPage_runInOneRendererPerSite_data()
@@ -114,15 +134,6 @@ private Q_SLOTS:
     }
 };
 
-// As the program's own main does: the engine's arguments before the application object.
-int main(int argc, char* argv[])
-{
-    orvika::app::isolateSitesInTheirOwnProcesses();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication application(argc, argv);
-    SiteIsolationTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+ORVIKA_GUI_TEST_MAIN_WITH_ENGINE_SWITCHES(SiteIsolationTest)
 
 #include "tst_site_isolation.moc"

@@ -1,5 +1,6 @@
 #include "browser_fixture.h"
 #include "gui_test_main.h"
+#include "url_catcher.h"
 #include <browser/address_line.h>
 #include <browser/certificate_error_page.h>
 #include <browser/load_error_page.h>
@@ -46,34 +47,7 @@ using orvika::testing::kPageTimeoutMs;
 using orvika::testing::LocalTestSite;
 using orvika::testing::loadAndWait;
 using orvika::testing::runStepAndWait;
-
-namespace {
-
-// Stands in for the desktop's handler of web addresses: keeps what it was asked to open.
-class UrlCatcher final : public QObject
-{
-    Q_OBJECT
-
-public:
-    UrlCatcher()
-    {
-        for (const QString& scheme : {u"http"_s, u"https"_s})
-            QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-
-    ~UrlCatcher() override
-    {
-        for (const QString& scheme : {u"http"_s, u"https"_s})
-            QDesktopServices::unsetUrlHandler(scheme);
-    }
-
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
-} // namespace
+using orvika::testing::UrlCatcher;
 
 class BrowserHabitsTest final : public QObject
 {
@@ -363,7 +337,7 @@ private slots:
         Browser browser(m_site);
         QVERIFY(loadAndWait(*browser.pane, m_site.url(u"/menu"_s)));
         QVERIFY(browser.focusPage());
-        UrlCatcher desktop;
+        UrlCatcher desktop({u"http"_s, u"https"_s});
 
         QMenu* menu = browser.openMenuAt(onTheLink ? QPoint(60, 40) : QPoint(400, 300));
         QVERIFY(menu);

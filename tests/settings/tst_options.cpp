@@ -137,6 +137,11 @@ private slots:
 
     void snapshot_keepsNoCopyOfThePassword()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer keeps freed memory in quarantine and moves allocations about, so a
+        // look through the process's memory finds neither what it should nor only that.
+        QSKIP("the memory look means nothing under AddressSanitizer");
+#endif
 #ifdef Q_OS_LINUX
         QFETCH(bool, keepOptions);
         const quint32 seed = QRandomGenerator::global()->generate();

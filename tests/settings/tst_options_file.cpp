@@ -44,7 +44,7 @@ QString optionsState(const Options& options)
     for (const StepDelay& delay : options.delays)
         delays << (delay.text == QString::number(delay.milliseconds) ? delay.text : delay.text + u"≠"_s);
     return u"left=%1 top=%2 width=%3 height=%4 max=%5 login=[%6] passwd=[%7] url=%8 delays=%9 auto=%10 "
-           "watch=%11/%12 session=%13%14%15"_s
+           "watch=%11/%12 session=%13%14%15 foreign=%16"_s
                .arg(shown(options.window.left), shown(options.window.top), shown(options.window.width),
                     shown(options.window.height))
                .arg(options.window.maximized)
@@ -54,11 +54,12 @@ QString optionsState(const Options& options)
                .arg(options.watchMinutes)
                .arg(options.session.autostart)
                .arg(options.session.startMinimized)
-               .arg(options.session.closeToTray);
+               .arg(options.session.closeToTray)
+               .arg(options.foreignSitesInProgram);
 }
 
 const QString kLaidOutState = u"left=- top=- width=- height=- max=0 login=[] passwd=[] url=http://127.0.0.1:9/ "
-                              "delays=300,300,300 auto=0 watch=0/5 session=000"_s;
+                              "delays=300,300,300 auto=0 watch=0/5 session=000 foreign=0"_s;
 
 // The text as a UTF-16 file holds it, after its byte-order mark.
 QByteArray utf16File(const QString& text, QStringConverter::Encoding encoding)
@@ -221,6 +222,10 @@ private slots:
         QTest::newRow("session: a switch other than 1 is off")
             << QByteArray("[session]\r\nautostart=yes\r\nminimized=true\r\nclose_to_tray=\r\n")
             << state(QByteArray(zero)) << QString();
+        QTest::newRow("other sites in the program") << QByteArray("[browser]\r\nforeign_sites_in_program=1\r\n")
+                                                    << state(QByteArray(zero) + "foreign=1") << QString();
+        QTest::newRow("other sites: a switch other than 1 is off")
+            << QByteArray("[browser]\r\nforeign_sites_in_program=yes\r\n") << state(QByteArray(zero)) << QString();
     }
 
     void loading_givesWhatTheFileHolds()
@@ -250,6 +255,7 @@ private slots:
         options.watch = true;
         options.watchMinutes = 12;
         options.session = {true, false, true};
+        options.foreignSitesInProgram = true;
 
         const Options stored = optionsFile().save(options);
 
@@ -259,7 +265,8 @@ private slots:
             "\\[url\\]\r\nurl=https://site.example/\\?a=b\r\n"
             "\\[login\\]\r\nlogin=\xC8\xE2\xE0\xED\r\npasswd=v1:[A-Za-z0-9+/=]+\r\n\\[work\\]\r\nauto=1\r\n"
             "\\[timers\\]\r\n1=300\r\n2=450\r\n3=300\r\n\\[watch\\]\r\non=1\r\nminutes=12\r\n"
-            "\\[session\\]\r\nautostart=1\r\nminimized=0\r\nclose_to_tray=1\r\n$"));
+            "\\[session\\]\r\nautostart=1\r\nminimized=0\r\nclose_to_tray=1\r\n"
+            "\\[browser\\]\r\nforeign_sites_in_program=1\r\n$"));
         QVERIFY2(layout.match(QString::fromLatin1(bytes)).hasMatch(), bytes.constData());
         QVERIFY(!bytes.contains("\xF1\xE5\xEA\xF0\xE5\xF2")); // the password's own bytes
         QVERIFY(!bytes.contains(u"секрет"_s.toUtf8()));
@@ -285,6 +292,7 @@ private slots:
         QVERIFY(back.watch);
         QCOMPARE(back.watchMinutes, 12);
         QVERIFY(back.session == options.session);
+        QVERIFY(back.foreignSitesInProgram);
     }
 
     void saving_rewritesAHandEditedFileInPlace_data()
@@ -308,15 +316,15 @@ private slots:
 
         // Every value line is rewritten where it stood, ending CR LF; the headers keep their
         // own line ends, and no second set of sections follows the first; the
-        // watcher's and the session's sections, new to this file, go at its end.
+        // watcher's, the session's and the browser's sections, new to this file, go at its end.
         const QString end = QRegularExpression::escape(QString::fromLatin1(lineEnd));
-        const QRegularExpression layout(
-            u"^\\[form1\\]<end>top=30\r\nleft=20\r\nwidth=1253\r\nheight=874\r\n"
-            "maximized=0\r\n\\[url\\]<end>"
-            "url=https://site\\.example/\r\n\\[login\\]<end>login=alice\r\n"
-            "passwd=v1:[A-Za-z0-9+/=]+\r\n\\[work\\]<end>auto=0\r\n\\[timers\\]<end>"
-            "1=500\r\n2=600\r\n3=700\r\n\\[watch\\]\r\non=0\r\nminutes=5\r\n"
-            "\\[session\\]\r\nautostart=0\r\nminimized=0\r\nclose_to_tray=0\r\n$"_s.replace(u"<end>"_s, end));
+        const QRegularExpression layout(u"^\\[form1\\]<end>top=30\r\nleft=20\r\nwidth=1253\r\nheight=874\r\n"
+                                        "maximized=0\r\n\\[url\\]<end>"
+                                        "url=https://site\\.example/\r\n\\[login\\]<end>login=alice\r\n"
+                                        "passwd=v1:[A-Za-z0-9+/=]+\r\n\\[work\\]<end>auto=0\r\n\\[timers\\]<end>"
+                                        "1=500\r\n2=600\r\n3=700\r\n\\[watch\\]\r\non=0\r\nminutes=5\r\n"
+                                        "\\[session\\]\r\nautostart=0\r\nminimized=0\r\nclose_to_tray=0\r\n"
+                                        "\\[browser\\]\r\nforeign_sites_in_program=0\r\n$"_s.replace(u"<end>"_s, end));
         const QByteArray after = m_settings.readIni();
         QVERIFY2(layout.match(QString::fromLatin1(after)).hasMatch(), after.toPercentEncoding().constData());
         const Options back = loaded();

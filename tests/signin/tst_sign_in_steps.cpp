@@ -331,6 +331,50 @@ private slots:
         }
     }
 
+    // The site answers the sign-in post with a redirect. To another origin the post, which a
+    // 307 or 308 would send again with the login and password, is not followed, and the
+    // status line says so; within the site it goes on as before.
+    void submit_followsNoRedirectOfTheCredentialsOutOfTheSite_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("redirectHost"); // the site's server under another name, or its own
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("307 to another origin") << 307 << u"elsewhere.test"_s << false;
+        QTest::newRow("308 to another origin") << 308 << u"elsewhere.test"_s << false;
+        QTest::newRow("303 to another origin") << 303 << u"elsewhere.test"_s << false;
+        QTest::newRow("307 within the site") << 307 << u"127.0.0.1"_s << true;
+    }
+
+    void submit_followsNoRedirectOfTheCredentialsOutOfTheSite()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, redirectHost);
+        QFETCH(bool, followed);
+        QUrl redirected = m_site.url(u"/taken"_s);
+        redirected.setHost(redirectHost);
+        m_site.setPage(u"/taken"_s, "<p>taken</p>");
+        m_site.setHandler(u"/redirected"_s, [redirected, status](const orvika::testing::Request&) {
+            return orvika::testing::Response::redirect(redirected.toString(), status);
+        });
+        QByteArray form = kSignInForm;
+        openPage(form.replace("/posted", "/redirected"));
+        QSignalSpy steps(m_fixture->signIn, &SignInSequence::stepFinished);
+        m_fixture->signIn->fillCredentials();
+        QCOMPARE(orvika::testing::waitForStep(steps, Step::Fill), true);
+        QSignalSpy heldBack(m_fixture->wb, &orvika::browser::BrowserPane::credentialPostHeldBack);
+        QSignalSpy loads(m_fixture->wb, &QWebEngineView::loadFinished);
+        m_fixture->signIn->submit();
+        QVERIFY(loads.wait(orvika::testing::kPageTimeoutMs));
+
+        QCOMPARE(m_site.requestsFor(u"/redirected"_s).size(), 1);
+        QCOMPARE(m_site.requestsFor(u"/taken"_s).size(), followed ? 1 : 0);
+        if (!followed) // the other origin received nothing at all
+            QCOMPARE(m_site.requestsTo(redirected).size(), 0);
+        QCOMPARE(heldBack.size(), followed ? 0 : 1);
+        if (!followed)
+            QCOMPARE(heldBack.constFirst().constFirst().toUrl(), redirected);
+    }
+
     // The notification timer waits for the look at the page that the submit led to, even when
     // its tick comes between that page's load and the look's answer; a sign-in the site
     // turned down ends the chain there, with the form in front.

@@ -1,8 +1,12 @@
 #include "site_address_cases.h"
 #include <browser/web_address.h>
+#include <signin/signed_in_origins.h>
+#include <signin/site.h>
 #include <signin/site_origins.h>
 
+#include <QDir>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +29,46 @@ private slots:
         SiteOrigins origins{QUrl(home)};
         origins.setSiteAddress(urlField);
         QCOMPARE(origins.contains(QUrl(page)), onSite);
+    }
+
+    // The watcher signs in where nobody sees it only on the origins the user named and on
+    // those where a sign-in has succeeded, which the profile keeps across restarts; a
+    // subdomain that the site's pages merely led to is left to the visible sign-in.
+    void backgroundSignIn_onlyOnNamedOriginsAndWhereASignInSucceeded_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("signedInOn"); // empty: nowhere yet
+        QTest::addColumn<bool>("takes");
+        const QString files = u"https://files.orvika.example/login"_s;
+        QTest::newRow("the home address's origin") << u"https://orvika.example/login"_s << QString() << true;
+        QTest::newRow("the URL field's origin") << u"http://jobs.test:8080/login"_s << QString() << true;
+        QTest::newRow("a subdomain, no sign-in there yet") << files << QString() << false;
+        QTest::newRow("a subdomain, another one signed in") << files << u"https://id.orvika.example/"_s << false;
+        QTest::newRow("a subdomain where a sign-in succeeded") << files << u"https://files.orvika.example/x"_s << true;
+        QTest::newRow("another site, signed in there by hand")
+            << u"https://evil.test/login"_s << u"https://evil.test/"_s << false;
+    }
+
+    void backgroundSignIn_onlyOnNamedOriginsAndWhereASignInSucceeded()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, signedInOn);
+        QFETCH(bool, takes);
+        QTemporaryDir profile;
+        const QString file = QDir(profile.path()).filePath(u"signed-in.json"_s);
+        orvika::signin::Site site{QUrl(u"https://orvika.example/"_s)};
+        site.setSiteAddress(u"http://jobs.test:8080/"_s);
+        if (!signedInOn.isEmpty())
+            orvika::signin::SignedInOrigins(file).remember(QUrl(signedInOn));
+        const orvika::signin::SignedInOrigins signedIn(file); // as the next start reads them
+        QCOMPARE(site.takesBackgroundSignIn(QUrl(page), signedIn), takes);
+
+        // The page script's copy of the rule says the same.
+        const QJsonObject rule = site.toJsonForBackgroundSignIn(signedIn);
+        QCOMPARE(rule.value(u"subdomainsOf"_s).toString(), QString());
+        const std::optional<orvika::signin::Origin> origin = SiteOrigins::originOf(QUrl(page));
+        QVERIFY(origin);
+        QCOMPARE(rule.value(u"origins"_s).toArray().contains(origin->serialized()), takes);
     }
 
     // The page script compares the document's location.origin with these texts, so they

@@ -15,3 +15,16 @@
         TestClass test;                                             \
         return QTest::qExec(&test, argc, argv);                     \
     }
+
+// The same, with the engine's arguments that the program's own main adds before the
+// application object (app/engine_switches.h, which the test includes and links).
+#define ORVIKA_GUI_TEST_MAIN_WITH_ENGINE_SWITCHES(TestClass)        \
+    int main(int argc, char* argv[])                                \
+    {                                                               \
+        orvika::app::addEngineSwitches();                           \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); \
+        QStandardPaths::setTestModeEnabled(true);                   \
+        QApplication application(argc, argv);                       \
+        TestClass test;                                             \
+        return QTest::qExec(&test, argc, argv);                     \
+    }
