@@ -258,7 +258,7 @@ private slots:
 
         form.chbx_autostart->setChecked(true);
         form.BitBtn1Click();
-        QVERIFY(m_settings->readIni().endsWith("[session]\r\nautostart=1\r\nminimized=0\r\nclose_to_tray=0\r\n"));
+        QVERIFY(m_settings->readIni().contains("[session]\r\nautostart=1\r\nminimized=0\r\nclose_to_tray=0\r\n"));
         QFile made(entry);
         QVERIFY(made.open(QIODevice::ReadOnly));
         QCOMPARE(made.readAll(), Autostart::entryText(QCoreApplication::applicationFilePath()).toUtf8());

@@ -251,7 +251,13 @@ private slots:
         HeldDownload held;
         held.sendUpTo(300'000);
         serveReportLink();
-        m_site.setPage(u"/offer"_s, "<a href=\"" + held.url().toEncoded() + "\">offer</a>");
+        // The site's own link, which the site redirects to the file's server: a redirect the
+        // site starts stays in the pane, where a link to another site would leave for the
+        // desktop's browser.
+        m_site.setHandler(u"/offer.bin"_s, [url = held.url().toEncoded()](const orvika::testing::Request&) {
+            return Response{302, {{"Location", url}}, {}};
+        });
+        m_site.setPage(u"/offer"_s, "<a href=\"/offer.bin\">offer</a>");
         FormFixture fixture(m_site);
         TaForm1& form = *fixture.form;
         form.show();

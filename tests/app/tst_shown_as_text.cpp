@@ -96,7 +96,8 @@ private slots:
         for (const QMenu* menu : {form.btn_notices->menu(), form.parts().tray()->menu()}) {
             QTRY_VERIFY(!menu->actions().constFirst()->isSeparator());
             const QAction* entry = menu->actions().constFirst();
-            const QString entryText = entry->text().replace(u"&&"_s, u"&"_s);
+            // The entry's text, without when it came (at the right, after a tab).
+            const QString entryText = entry->text().section(u'\t', 0, 0).replace(u"&&"_s, u"&"_s);
             QVERIFY2(readsAsStartOf(entryText, reads), qPrintable(explain(entryText, reads)));
             const QString toolTip = toolTipReading(entry->toolTip()).section(u'\n', 0, 0);
             QVERIFY2(readsAsStartOf(toolTip, reads), qPrintable(explain(toolTip, reads)));
