@@ -8,8 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using orvika::browser::ProfileFileNotes;
@@ -19,7 +21,9 @@ using orvika::browser::ZoomAndPermissionStore;
 namespace {
 
 // Files of this process may grow no larger than `bytes` while it lives: writes past it come
-// back short, as on a disk that fills up, without needing one.
+// back short, as on a disk that fills up, without needing one. POSIX systems only: elsewhere
+// it is never set, and the full disk's case is skipped.
+#ifdef Q_OS_UNIX
 class FileSizeLimit final
 {
     Q_DISABLE_COPY_MOVE(FileSizeLimit)
@@ -46,6 +50,14 @@ private:
     void (*m_signalBefore)(int) = nullptr;
     bool m_set = false;
 };
+#else
+class FileSizeLimit final
+{
+public:
+    explicit FileSizeLimit(qint64) {}
+    bool isSet() const { return false; }
+};
+#endif
 
 QByteArray contentOf(const QString& path)
 {
@@ -111,7 +123,8 @@ private slots:
             const std::optional<FileSizeLimit> limit = diskFull
                 ? std::make_optional<FileSizeLimit>(previous.size() + 4096)
                 : std::nullopt;
-            QVERIFY(!limit || limit->isSet());
+            if (limit && !limit->isSet())
+                QSKIP("no file size limit can be set here");
             QVERIFY(!file.write(largeObject()));
         }
         QCOMPARE(contentOf(path), previous);
