@@ -17,11 +17,14 @@ namespace {
 
 // The viewer's document is the PDF's own (contentType "application/pdf"); fetching its address
 // again hands back the bytes, which the script leaves in its world for the program to pick up.
+// A server that never finishes gives up after 30 s, so that printing is never held for ever.
 constexpr QStringView kStartFetch = uR"js((() => {
     if (document.contentType !== 'application/pdf')
         return false;
     window.orvikaShownPdf = { state: 'loading' };
-    fetch(location.href, { credentials: 'include' })
+    const giveUp = new AbortController();
+    setTimeout(() => giveUp.abort(), 30000);
+    fetch(location.href, { credentials: 'include', signal: giveUp.signal })
         .then(response => response.ok ? response.arrayBuffer() : Promise.reject(response.status))
         .then(buffer => {
             const bytes = new Uint8Array(buffer);
@@ -33,9 +36,12 @@ constexpr QStringView kStartFetch = uR"js((() => {
     return true;
 })())js";
 
+// A page that went elsewhere meanwhile has no fetch of ours: that is a failure, not a wait.
 constexpr QStringView kPickUp = uR"js((() => {
     const shown = window.orvikaShownPdf;
-    if (!shown || shown.state === 'loading')
+    if (!shown)
+        return '';
+    if (shown.state === 'loading')
         return null;
     delete window.orvikaShownPdf;
     return shown.state === 'done' ? shown.data : '';
