@@ -17,6 +17,7 @@ Options::Options(const Options& other)
     , watchMinutes(other.watchMinutes)
     , session(other.session)
     , foreignSitesInProgram(other.foreignSitesInProgram)
+    , alerts(other.alerts)
 {
     secrets::keepSecret(password, other.password);
 }
@@ -34,6 +35,7 @@ Options::Options(Options&& other) noexcept
     , watchMinutes(other.watchMinutes)
     , session(other.session)
     , foreignSitesInProgram(other.foreignSitesInProgram)
+    , alerts(std::move(other.alerts))
 {
 }
 
@@ -52,6 +54,7 @@ Options& Options::operator=(const Options& other)
     watchMinutes = other.watchMinutes;
     session = other.session;
     foreignSitesInProgram = other.foreignSitesInProgram;
+    alerts = other.alerts;
     return *this;
 }
 
@@ -71,6 +74,7 @@ Options& Options::operator=(Options&& other) noexcept
     watchMinutes = other.watchMinutes;
     session = other.session;
     foreignSitesInProgram = other.foreignSitesInProgram;
+    alerts = std::move(other.alerts);
     return *this;
 }
 
@@ -92,7 +96,7 @@ bool Options::sameOptionsBesidesPassword(const Options& other) const
     }
     return url == other.url && login == other.login && automatic == other.automatic && watch == other.watch
         && watchMinutes == other.watchMinutes && session == other.session
-        && foreignSitesInProgram == other.foreignSitesInProgram;
+        && foreignSitesInProgram == other.foreignSitesInProgram && alerts == other.alerts;
 }
 
 OptionsSnapshot::OptionsSnapshot(const Options& options)

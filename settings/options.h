@@ -3,6 +3,7 @@
 #include <secrets/secret_fingerprint.h>
 
 #include <QString>
+#include <QTime>
 
 #include <array>
 #include <optional>
@@ -37,6 +38,40 @@ struct SessionOptions
     bool closeToTray = false;
 
     bool operator==(const SessionOptions&) const = default;
+};
+
+// What plays when a check brings something new that the user is told of.
+struct SoundOptions
+{
+    enum class Kind { Off, Desktop, File };
+    Kind kind = Kind::Off; // Desktop: the desktop sound theme's "new message" sound
+    QString file;          // the sound file the user picked, for Kind::File
+
+    bool operator==(const SoundOptions&) const = default;
+};
+
+// A daily time without notices and sounds, from `from` to `to`; across midnight when `to`
+// comes first.
+struct QuietSchedule
+{
+    bool on = false;
+    QTime from{22, 0};
+    QTime to{8, 0};
+
+    bool operator==(const QuietSchedule&) const = default;
+};
+
+// How the program tells the user of what came in, beyond the desktop notice: the words that
+// pick out the items worth it (for every watched list), a sound, quiet hours, and the phone.
+struct AlertOptions
+{
+    QString lookFor; // words as typed, separated by commas
+    QString skip;
+    SoundOptions sound;
+    QuietSchedule quiet;
+    QString phone; // the address each announced item is also sent to; empty: none
+
+    bool operator==(const AlertOptions&) const = default;
 };
 
 // The options the settings file keeps, as one value: what the user sets on the options tab
@@ -75,6 +110,7 @@ public:
     // Links and new windows that lead to other sites open in the program, as they once did,
     // instead of in the desktop's browser.
     bool foreignSitesInProgram = false;
+    AlertOptions alerts;
 };
 
 // The options as last loaded or saved, which closing the window compares with. It lasts the

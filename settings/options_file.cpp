@@ -92,6 +92,45 @@ std::string decimal(int value)
     return std::to_string(value);
 }
 
+// Quiet hours' times are kept as "HH:mm".
+QTime timeFromFile(const std::string& text)
+{
+    const QTime time = QTime::fromString(QString::fromLatin1(text), u"HH:mm"_s);
+    if (!time.isValid())
+        throw std::runtime_error(u"«%1» не является временем ЧЧ:ММ"_s.arg(fromFileText(text)).toStdString());
+    return time;
+}
+
+std::string timeForFile(const QTime& time)
+{
+    return time.toString(u"HH:mm"_s).toStdString();
+}
+
+constexpr std::array<std::pair<SoundOptions::Kind, const char*>, 3> kSoundKinds{{
+    {SoundOptions::Kind::Off, "off"},
+    {SoundOptions::Kind::Desktop, "desktop"},
+    {SoundOptions::Kind::File, "file"},
+}};
+
+SoundOptions::Kind soundKindFromFile(const std::string& text)
+{
+    for (const auto& [kind, name] : kSoundKinds) {
+        if (text == name)
+            return kind;
+    }
+    throw std::runtime_error(
+        u"«%1» не является видом звука (off, desktop или file)"_s.arg(fromFileText(text)).toStdString());
+}
+
+const char* soundKindForFile(SoundOptions::Kind kind)
+{
+    for (const auto& [known, name] : kSoundKinds) {
+        if (known == kind)
+            return name;
+    }
+    return "off";
+}
+
 // The stored password, read and opened: empty for an empty value, the text itself for one not
 // in the protected form. One in the protected form that does not open now is no password: it
 // sets storedPasswordUnread, leaves the password empty, and is thrown as the error to show.
@@ -229,6 +268,27 @@ void OptionsFile::read(Options& options, QStringList& errors) const
     attempt([&] { options.session.closeToTray = value("session", "close_to_tray", "0") == "1"; });
     // Added later: a file without it keeps other sites out of the program.
     attempt([&] { options.foreignSitesInProgram = value("browser", "foreign_sites_in_program", "0") == "1"; });
+
+    // How the user is told of what came in, added later still: a file without them tells by
+    // desktop notices alone, at any hour.
+    AlertOptions& alerts = options.alerts;
+    attempt([&] { alerts.lookFor = fromFileText(value("words", "look_for", " ")); });
+    attempt([&] { alerts.skip = fromFileText(value("words", "skip", " ")); });
+    attempt([&] {
+        if (const std::string kind = value("sound", "kind", " "); !kind.empty())
+            alerts.sound.kind = soundKindFromFile(kind);
+    });
+    attempt([&] { alerts.sound.file = fromFileText(value("sound", "file", " ")); });
+    attempt([&] { alerts.quiet.on = value("quiet", "on", "0") == "1"; });
+    attempt([&] {
+        if (const std::string from = value("quiet", "from", " "); !from.empty())
+            alerts.quiet.from = timeFromFile(from);
+    });
+    attempt([&] {
+        if (const std::string to = value("quiet", "to", " "); !to.empty())
+            alerts.quiet.to = timeFromFile(to);
+    });
+    attempt([&] { alerts.phone = fromFileText(value("phone", "address", " ")); });
 }
 
 Options OptionsFile::save(const Options& options) const
@@ -245,6 +305,13 @@ Options OptionsFile::save(const Options& options) const
         checkOneLine(delays[step], delayLabels[step]);
         checkLength(delays[step], delayLabels[step]);
     }
+    const AlertOptions& alerts = options.alerts;
+    const std::string lookFor = trimmedFileText(alerts.lookFor, u"искать слова"_s);
+    const std::string skip = trimmedFileText(alerts.skip, u"пропускать слова"_s);
+    const std::string soundFile = trimmedFileText(alerts.sound.file, u"звуковой файл"_s);
+    const std::string phone = trimmedFileText(alerts.phone, u"адрес для телефона"_s);
+    const std::string quietFrom = timeForFile(alerts.quiet.from);
+    const std::string quietTo = timeForFile(alerts.quiet.to);
     std::string typedPassword = toFileText(options.password, u"пароль"_s);
     std::string password{trim_control(typedPassword)};
     wipe(typedPassword);
@@ -268,6 +335,10 @@ Options OptionsFile::save(const Options& options) const
         }
         stored.url = fromFileText(url);
         stored.login = fromFileText(login);
+        stored.alerts.lookFor = fromFileText(lookFor);
+        stored.alerts.skip = fromFileText(skip);
+        stored.alerts.sound.file = fromFileText(soundFile);
+        stored.alerts.phone = fromFileText(phone);
         keepSecret(stored.password, fromFileText(password));
         stored.storedPasswordUnread = keepStoredPassword;
         wipe(password);
@@ -310,6 +381,14 @@ Options OptionsFile::save(const Options& options) const
     add("session", "minimized", options.session.startMinimized ? "1" : "0");
     add("session", "close_to_tray", options.session.closeToTray ? "1" : "0");
     add("browser", "foreign_sites_in_program", options.foreignSitesInProgram ? "1" : "0");
+    add("words", "look_for", lookFor);
+    add("words", "skip", skip);
+    add("sound", "kind", soundKindForFile(alerts.sound.kind));
+    add("sound", "file", soundFile);
+    add("quiet", "on", alerts.quiet.on ? "1" : "0");
+    add("quiet", "from", quietFrom);
+    add("quiet", "to", quietTo);
+    add("phone", "address", phone);
     IniFile(m_locateFile()).write_all(all);
     return stored;
 }

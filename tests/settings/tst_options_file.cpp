@@ -36,6 +36,17 @@ QString shown(const std::optional<int>& value)
     return value ? QString::number(*value) : u"-"_s;
 }
 
+QString alertsState(const orvika::settings::AlertOptions& alerts)
+{
+    using Kind = orvika::settings::SoundOptions::Kind;
+    const QString kind = alerts.sound.kind == Kind::Off ? u"off"_s
+        : alerts.sound.kind == Kind::Desktop            ? u"desktop"_s
+                                                        : u"file"_s;
+    return u"[%1]/[%2]/%3:[%4]/quiet%5 %6-%7/[%8]"_s.arg(alerts.lookFor, alerts.skip, kind, alerts.sound.file)
+        .arg(alerts.quiet.on)
+        .arg(alerts.quiet.from.toString(u"HH:mm"_s), alerts.quiet.to.toString(u"HH:mm"_s), alerts.phone);
+}
+
 // The options in one comparable line; "-" for a window place the file does not give.
 QString optionsState(const Options& options)
 {
@@ -44,7 +55,7 @@ QString optionsState(const Options& options)
     for (const StepDelay& delay : options.delays)
         delays << (delay.text == QString::number(delay.milliseconds) ? delay.text : delay.text + u"≠"_s);
     return u"left=%1 top=%2 width=%3 height=%4 max=%5 login=[%6] passwd=[%7] url=%8 delays=%9 auto=%10 "
-           "watch=%11/%12 session=%13%14%15 foreign=%16"_s
+           "watch=%11/%12 session=%13%14%15 foreign=%16 alerts=%17"_s
                .arg(shown(options.window.left), shown(options.window.top), shown(options.window.width),
                     shown(options.window.height))
                .arg(options.window.maximized)
@@ -55,11 +66,13 @@ QString optionsState(const Options& options)
                .arg(options.session.autostart)
                .arg(options.session.startMinimized)
                .arg(options.session.closeToTray)
-               .arg(options.foreignSitesInProgram);
+               .arg(options.foreignSitesInProgram)
+               .arg(alertsState(options.alerts));
 }
 
 const QString kLaidOutState = u"left=- top=- width=- height=- max=0 login=[] passwd=[] url=http://127.0.0.1:9/ "
-                              "delays=300,300,300 auto=0 watch=0/5 session=000 foreign=0"_s;
+                              "delays=300,300,300 auto=0 watch=0/5 session=000 foreign=0 "
+                              "alerts=[]/[]/off:[]/quiet0 22:00-08:00/[]"_s;
 
 // The text as a UTF-16 file holds it, after its byte-order mark.
 QByteArray utf16File(const QString& text, QStringConverter::Encoding encoding)
@@ -226,6 +239,21 @@ private slots:
                                                     << state(QByteArray(zero) + "foreign=1") << QString();
         QTest::newRow("other sites: a switch other than 1 is off")
             << QByteArray("[browser]\r\nforeign_sites_in_program=yes\r\n") << state(QByteArray(zero)) << QString();
+        QTest::newRow("words, sound, quiet hours and the phone")
+            << QByteArray(
+                   "[words]\r\nlook_for=\xEB\xEE\xE3\xEE\xF2\xE8\xEF, logo\r\nskip=\xB8\xEB\xEA\xE0\r\n"
+                   "[sound]\r\nkind=file\r\nfile=/home/u/ding.oga\r\n[quiet]\r\non=1\r\nfrom=23:30\r\nto=07:15\r\n"
+                   "[phone]\r\naddress=https://ntfy.example/jobs\r\n")
+            << state(QByteArray(zero)
+                     + "alerts=[логотип, logo]/[ёлка]/file:[/home/u/ding.oga]/quiet1 "
+                       "23:30-07:15/[https://ntfy.example/jobs]")
+            << QString();
+        // A sound kind or a time in error keeps its default; the rest is read.
+        QTest::newRow("an unknown sound and a time that is no time")
+            << QByteArray("[sound]\r\nkind=loud\r\n[quiet]\r\non=1\r\nfrom=25:00\r\nto=6:00\r\n")
+            << state(QByteArray(zero) + "alerts=[]/[]/off:[]/quiet1 22:00-08:00/[]")
+            << u"«loud» не является видом звука (off, desktop или file)\n«25:00» не является временем ЧЧ:ММ\n"
+               "«6:00» не является временем ЧЧ:ММ"_s;
     }
 
     void loading_givesWhatTheFileHolds()
@@ -256,6 +284,11 @@ private slots:
         options.watchMinutes = 12;
         options.session = {true, false, true};
         options.foreignSitesInProgram = true;
+        options.alerts = {u" логотип, logo "_s,
+                          u"ёлка"_s,
+                          {orvika::settings::SoundOptions::Kind::Desktop, {}},
+                          {true, QTime(23, 30), QTime(7, 15)},
+                          u"https://ntfy.example/jobs"_s};
 
         const Options stored = optionsFile().save(options);
 
@@ -266,7 +299,10 @@ private slots:
             "\\[login\\]\r\nlogin=\xC8\xE2\xE0\xED\r\npasswd=v1:[A-Za-z0-9+/=]+\r\n\\[work\\]\r\nauto=1\r\n"
             "\\[timers\\]\r\n1=300\r\n2=450\r\n3=300\r\n\\[watch\\]\r\non=1\r\nminutes=12\r\n"
             "\\[session\\]\r\nautostart=1\r\nminimized=0\r\nclose_to_tray=1\r\n"
-            "\\[browser\\]\r\nforeign_sites_in_program=1\r\n$"));
+            "\\[browser\\]\r\nforeign_sites_in_program=1\r\n"
+            "\\[words\\]\r\nlook_for=\xEB\xEE\xE3\xEE\xF2\xE8\xEF, logo\r\nskip=\xB8\xEB\xEA\xE0\r\n"
+            "\\[sound\\]\r\nkind=desktop\r\nfile=\r\n\\[quiet\\]\r\non=1\r\nfrom=23:30\r\nto=07:15\r\n"
+            "\\[phone\\]\r\naddress=https://ntfy.example/jobs\r\n$"));
         QVERIFY2(layout.match(QString::fromLatin1(bytes)).hasMatch(), bytes.constData());
         QVERIFY(!bytes.contains("\xF1\xE5\xEA\xF0\xE5\xF2")); // the password's own bytes
         QVERIFY(!bytes.contains(u"секрет"_s.toUtf8()));
@@ -293,6 +329,8 @@ private slots:
         QCOMPARE(back.watchMinutes, 12);
         QVERIFY(back.session == options.session);
         QVERIFY(back.foreignSitesInProgram);
+        QCOMPARE(alertsState(back.alerts),
+                 u"[логотип, logo]/[ёлка]/desktop:[]/quiet1 23:30-07:15/[https://ntfy.example/jobs]"_s);
     }
 
     void saving_rewritesAHandEditedFileInPlace_data()
@@ -316,7 +354,7 @@ private slots:
 
         // Every value line is rewritten where it stood, ending CR LF; the headers keep their
         // own line ends, and no second set of sections follows the first; the
-        // watcher's, the session's and the browser's sections, new to this file, go at its end.
+        // watcher's, the session's, the browser's and the alerts' sections, new to this file, go at its end.
         const QString end = QRegularExpression::escape(QString::fromLatin1(lineEnd));
         const QRegularExpression layout(u"^\\[form1\\]<end>top=30\r\nleft=20\r\nwidth=1253\r\nheight=874\r\n"
                                         "maximized=0\r\n\\[url\\]<end>"
@@ -324,7 +362,10 @@ private slots:
                                         "passwd=v1:[A-Za-z0-9+/=]+\r\n\\[work\\]<end>auto=0\r\n\\[timers\\]<end>"
                                         "1=500\r\n2=600\r\n3=700\r\n\\[watch\\]\r\non=0\r\nminutes=5\r\n"
                                         "\\[session\\]\r\nautostart=0\r\nminimized=0\r\nclose_to_tray=0\r\n"
-                                        "\\[browser\\]\r\nforeign_sites_in_program=0\r\n$"_s.replace(u"<end>"_s, end));
+                                        "\\[browser\\]\r\nforeign_sites_in_program=0\r\n"
+                                        "\\[words\\]\r\nlook_for=\r\nskip=\r\n\\[sound\\]\r\nkind=off\r\nfile=\r\n"
+                                        "\\[quiet\\]\r\non=0\r\nfrom=22:00\r\nto=08:00\r\n"
+                                        "\\[phone\\]\r\naddress=\r\n$"_s.replace(u"<end>"_s, end));
         const QByteArray after = m_settings.readIni();
         QVERIFY2(layout.match(QString::fromLatin1(after)).hasMatch(), after.toPercentEncoding().constData());
         const Options back = loaded();
