@@ -17,6 +17,19 @@ using namespace Qt::StringLiterals;
 
 namespace orvika::watcher {
 
+namespace {
+
+NotificationListing readWatchedListingAsLinks(const QVariant& value)
+{
+    const WatchedListing watched = readWatchedListing(value);
+    NotificationListing listing{watched.page, watched.hasPasswordInput, {}, watched.matched};
+    for (const WatchedItem& item : watched.items)
+        listing.links.append({item.address, item.text, item.context});
+    return listing;
+}
+
+} // namespace
+
 NotificationCheck::NotificationCheck(QWebEngineProfile* profile, std::shared_ptr<const signin::Site> site,
                                      std::function<bool()> maySignIn, const signin::Credentials& credentials,
                                      QObject* parent)
@@ -57,12 +70,35 @@ NotificationCheck::~NotificationCheck()
 
 void NotificationCheck::start()
 {
+    begin(m_site->notificationPage(), std::nullopt);
+}
+
+void NotificationCheck::start(const QUrl& page, const ListRule& rule)
+{
+    begin(page, rule);
+}
+
+void NotificationCheck::begin(const QUrl& page, std::optional<ListRule> rule)
+{
     if (isRunning())
         return;
+    m_target = page;
+    m_rule = std::move(rule);
     m_phase = Phase::Notification;
     ++m_generation;
     m_discardWhenBlank = false;
-    load(m_site->notificationPage());
+    load(m_target);
+}
+
+bool NotificationCheck::isTheAskedPage(const QUrl& page) const
+{
+    if (!m_rule)
+        return m_site->isNotificationPage(page);
+    // A list page may be answered with its query reordered or completed, never elsewhere.
+    const auto where = [](const QUrl& address) {
+        return address.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
+    };
+    return m_site->contains(page) && where(page) == where(m_target);
 }
 
 void NotificationCheck::abort()
@@ -152,15 +188,20 @@ void NotificationCheck::list()
 {
     const quint64 generation = m_generation;
     QPointer<NotificationCheck> self(this);
-    browser::runPageStep(*m_page, listNotificationLinksStep(), listNotificationLinksArguments(*m_site),
-                         [self, generation](const browser::StepOutcome& outcome) {
+    const bool watchedList = m_rule.has_value();
+    const QString& step = watchedList ? listWatchedLinksStep() : listNotificationLinksStep();
+    const QJsonObject arguments = watchedList ? listWatchedLinksArguments(*m_site, *m_rule)
+                                              : listNotificationLinksArguments(*m_site);
+    browser::runPageStep(*m_page, step, arguments,
+                         [self, generation, watchedList](const browser::StepOutcome& outcome) {
                              if (!self || self->m_generation != generation || !self->isRunning())
                                  return;
                              if (!outcome.ok) {
                                  self->fail(u"страница не прочитана"_s);
                                  return;
                              }
-                             self->onListed(readNotificationListing(outcome.value));
+                             self->onListed(watchedList ? readWatchedListingAsLinks(outcome.value)
+                                                        : readNotificationListing(outcome.value));
                          });
 }
 
@@ -175,7 +216,7 @@ void NotificationCheck::onListed(const NotificationListing& listing)
         }
         m_phase = Phase::AfterSignIn;
         ++m_generation;
-        load(m_site->notificationPage());
+        load(m_target);
         return;
     case Phase::Notification:
         // A form on a subdomain no sign-in has reached before (a page of the site led there) is
@@ -189,8 +230,8 @@ void NotificationCheck::onListed(const NotificationListing& listing)
     case Phase::Idle:
         break;
     }
-    if (!signInForm && m_site->isNotificationPage(listing.page))
-        finish({.ok = true, .listed = true, .links = listing.links});
+    if (!signInForm && isTheAskedPage(listing.page))
+        finish({.ok = true, .listed = true, .links = listing.links, .matched = listing.matched});
     else
         finish({.ok = true, .failure = signInForm ? u"сайт просит войти"_s : u"сайт показал другую страницу"_s});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "background_page.h"
+#include "list_rule.h"
 #include "notification_links.h"
 
 #include <QObject>
@@ -23,8 +24,9 @@ class Site;
 
 namespace orvika::watcher {
 
-// One look at the notification page, in the background: a hidden page of the pane's profile
-// loads it and lists its notification links. When the site shows its sign-in form instead
+// One look at the notification page, or at a watched list's page, in the background: a hidden
+// page of the pane's profile loads it and lists its notification links, or the links the
+// list's rule matches. When the site shows its sign-in form instead
 // and signing in is allowed, it signs in once with the saved credentials and looks again.
 // Between checks the hidden page is discarded, so its renderer gives its memory back.
 class NotificationCheck final : public QObject
@@ -38,8 +40,9 @@ public:
     struct Result
     {
         bool ok = false;     // false: no document, a network error or an error status
-        bool listed = false; // the notification page was reached and listed
+        bool listed = false; // the page asked for was reached and listed
         QList<NotificationLink> links{};
+        int matched = -1;            // for a watched list: how many links its rule matched
         bool signInRejected = false; // signed in, and the site showed its sign-in form again
         QString failure{};           // why nothing was listed, in the window's words
     };
@@ -49,7 +52,10 @@ public:
                       QObject* parent = nullptr);
     ~NotificationCheck() override;
 
+    // A look at the notification page.
     void start();
+    // A look at a watched list's page for the links `rule` matches.
+    void start(const QUrl& page, const ListRule& rule);
     // Ends a check under way without a result.
     void abort();
     bool isRunning() const { return m_phase != Phase::Idle; }
@@ -68,6 +74,8 @@ signals:
 private:
     enum class Phase { Idle, Notification, AfterSubmit, AfterSignIn };
 
+    void begin(const QUrl& page, std::optional<ListRule> rule);
+    bool isTheAskedPage(const QUrl& page) const;
     void load(const QUrl& address);
     void onDocumentTimeout();
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
@@ -88,7 +96,9 @@ private:
     const signin::SignedInOrigins* m_signedIn = nullptr;
     QTimer m_documentTimeout;
     Phase m_phase = Phase::Idle;
-    quint64 m_generation = 0; // answers of an earlier phase are dropped
+    QUrl m_target;                  // the page this check looks at
+    std::optional<ListRule> m_rule; // a watched list's: what to list there
+    quint64 m_generation = 0;       // answers of an earlier phase are dropped
     bool m_discardWhenBlank = false;
     QUrl m_wokenUpFor; // the address to load once the woken page has reloaded its blank page
 };

@@ -18,6 +18,9 @@ struct NotificationLink
 {
     QUrl address;
     QString text;
+    // For a watched list's link, the text of the item around it (a project's title and
+    // summary), which the user's words are looked for in.
+    QString context{};
 
     friend bool operator==(const NotificationLink&, const NotificationLink&) = default;
 };
@@ -28,6 +31,7 @@ struct NotificationListing
     QUrl page;                     // the document's address as the page saw it
     bool hasPasswordInput = false; // the sign-in form's password input
     QList<NotificationLink> links;
+    int matched = -1; // for a watched list: the links its rule matched; -1: a rule that no longer parses
 };
 
 // The body of the page step that lists a document's notification links, and its arguments.

@@ -24,7 +24,11 @@ NotificationWatcher::NotificationWatcher(WatcherSetup setup, QObject* parent)
     , m_seen(m_setup.seenFile, m_setup.fileNotes)
     , m_signedIn(m_setup.signedInFile, m_setup.fileNotes)
     , m_received(new ReceivedNotifications(m_setup.receivedFile, this, m_setup.fileNotes))
+    , m_lists(new WatchedLists(m_setup.watchedListsFile, m_setup.fileNotes, this))
 {
+    // A list the user stops watching takes its seen list with it.
+    connect(m_lists, &WatchedLists::changed, this,
+            [this] { std::erase_if(m_listSeen, [this](const auto& entry) { return !m_lists->find(entry.first); }); });
     signin::SignInLock* lock = m_setup.lock;
     const std::function<bool()> automatic = m_setup.automaticSignIn;
     m_check = new NotificationCheck(
@@ -168,6 +172,11 @@ void NotificationWatcher::startCheck()
     m_due = false;
     m_settle.stop();
     m_chainCap.stop();
+    m_listsToLook.clear();
+    m_listUnderWay.clear();
+    m_announcedInRound = 0;
+    m_freshInRound = 0;
+    m_listNote.clear();
     m_check->start();
 }
 
@@ -177,6 +186,28 @@ void NotificationWatcher::onCheckFinished(const NotificationCheck::Result& resul
         return;
     if (result.signInRejected && m_setup.lock)
         m_setup.lock->reject(m_setup.credentials->cur_login, m_setup.credentials->cur_passwd);
+    if (!m_listUnderWay.isEmpty()) {
+        onListLooked(std::exchange(m_listUnderWay, QString()), result);
+        lookAtTheNextList();
+        return;
+    }
+    onNotificationsListed(result);
+    // A site that does not show its notification page (it is away, or asks to sign in) will
+    // not show its lists either.
+    if (!result.listed) {
+        endRound();
+        return;
+    }
+    for (const WatchedList& list : m_lists->all()) {
+        if (list.on)
+            m_listsToLook.append(list.id);
+    }
+    lookAtTheNextList();
+}
+
+void NotificationWatcher::onNotificationsListed(const NotificationCheck::Result& result)
+{
+    m_notificationResult = result;
     if (result.ok) {
         m_wait = m_interval;
     } else {
@@ -184,31 +215,113 @@ void NotificationWatcher::onCheckFinished(const NotificationCheck::Result& resul
         watchTheNetwork();
     }
     m_failing = !result.ok;
-    qsizetype newCount = 0;
-    if (result.listed) {
-        QList<NotificationLink> fresh;
-        for (const NotificationLink& link : result.links) {
-            const bool repeated = std::any_of(fresh.cbegin(), fresh.cend(),
-                                              [&link](const NotificationLink& f) { return f.address == link.address; });
-            if (!repeated && !m_seen.contains(link.address))
-                fresh.append(link);
-        }
-        QList<QUrl> freshAddresses;
-        for (const NotificationLink& link : std::as_const(fresh))
-            freshAddresses.append(link.address);
-        newCount = fresh.size();
-        announce(fresh);
-        m_seen.markSeen(freshAddresses);
-        m_received->learn(fresh);
+    if (!result.listed)
+        return;
+    QList<NotificationLink> fresh;
+    for (const NotificationLink& link : result.links) {
+        const bool repeated = std::any_of(fresh.cbegin(), fresh.cend(),
+                                          [&link](const NotificationLink& f) { return f.address == link.address; });
+        if (!repeated && !m_seen.contains(link.address))
+            fresh.append(link);
     }
+    QList<QUrl> freshAddresses;
+    for (const NotificationLink& link : std::as_const(fresh))
+        freshAddresses.append(link.address);
+    m_freshInRound += fresh.size();
+    announce(fresh);
+    m_seen.markSeen(freshAddresses);
+    m_received->learn(fresh);
+}
+
+void NotificationWatcher::lookAtTheNextList()
+{
+    while (!m_listsToLook.isEmpty()) {
+        const QString id = m_listsToLook.takeFirst();
+        const WatchedList* list = m_lists->find(id);
+        // A list of another site (the site's address has changed since) is never loaded.
+        if (!list || !list->on || !m_setup.site->contains(list->page))
+            continue;
+        m_listUnderWay = id;
+        m_check->start(list->page, list->rule);
+        return;
+    }
+    endRound();
+}
+
+SeenNotifications& NotificationWatcher::seenOf(const QString& listId)
+{
+    std::unique_ptr<SeenNotifications>& seen = m_listSeen[listId];
+    if (!seen)
+        seen = std::make_unique<SeenNotifications>(m_lists->seenFileOf(listId), m_setup.fileNotes);
+    return *seen;
+}
+
+void NotificationWatcher::onListLooked(const QString& id, const NotificationCheck::Result& result)
+{
+    const WatchedList* list = m_lists->find(id);
+    if (!list)
+        return; // removed while it was looked at
+    const QString name = list->title.isEmpty() ? list->page.toDisplayString() : list->title;
+    if (!result.listed) {
+        m_listNote = u"Список «%1» не проверен: %2"_s.arg(name, result.failure);
+        return;
+    }
+    if (result.matched <= 0) {
+        // Not "nothing new": the rule no longer finds the list. Said once, when it stops.
+        if (list->matched != 0)
+            m_listNote = u"Список «%1» больше не находит ссылок: сайт изменил разметку страницы"_s.arg(name);
+        m_lists->setLooked(id, 0);
+        return;
+    }
+    SeenNotifications& seen = seenOf(id);
+    QList<NotificationLink> fresh;
+    for (const NotificationLink& link : result.links) {
+        if (!seen.contains(link.address))
+            fresh.append(link);
+    }
+    QList<QUrl> freshAddresses;
+    for (const NotificationLink& link : std::as_const(fresh))
+        freshAddresses.append(link.address);
+    // What the page held at the first look was there before the user asked: no news.
+    if (list->firstLookDone) {
+        const WordFilter words = m_wordsForEveryList + WordFilter(list->lookFor, list->skip);
+        QList<std::pair<NotificationLink, QString>> passed;
+        QList<NotificationLink> kept;
+        for (const NotificationLink& link : std::as_const(fresh)) {
+            const WordFilter::Verdict verdict = words.judge(link.text + u'\n' + link.context);
+            if (verdict.passes)
+                passed.append({link, verdict.word});
+            else
+                kept.append(link);
+        }
+        QList<NotificationLink> passedLinks;
+        for (const auto& [link, word] : std::as_const(passed))
+            passedLinks.append(link);
+        m_freshInRound += passed.size();
+        announceListItems(*list, passed);
+        // What did not pass is listed among what came in, as read, and never announced; below
+        // what did, which waits for the user.
+        m_received->learn(kept, ReceivedNotifications::Reading::InFrontOf);
+        m_received->learn(passedLinks);
+    }
+    seen.markSeen(freshAddresses);
+    m_lists->setLooked(id, result.matched);
+}
+
+void NotificationWatcher::endRound()
+{
+    m_listsToLook.clear();
+    m_listUnderWay.clear();
     m_next.start(m_wait);
-    noteOutcome(result, newCount);
-    emit checkFinished(result.ok);
+    noteOutcome();
+    if (m_setup.roundAnnounced)
+        m_setup.roundAnnounced(m_announcedInRound);
+    emit checkFinished(m_notificationResult.ok);
 }
 
 void NotificationWatcher::announce(const QList<NotificationLink>& links)
 {
-    if (!m_setup.notify)
+    if (!m_setup.announce)
         return;
     QPointer<NotificationWatcher> self(this);
     const auto open = [self](const QUrl& address, bool all) {
@@ -225,24 +338,78 @@ void NotificationWatcher::announce(const QList<NotificationLink>& links)
     for (qsizetype i = 0; i < single; ++i) {
         const NotificationLink& link = links.at(i);
         const QString text = link.text.isEmpty() ? link.address.toDisplayString() : link.text;
-        m_setup.notify(u"Новое уведомление"_s, text, open(link.address, false));
+        m_setup.announce({.title = u"Новое уведомление"_s,
+                          .text = text,
+                          .link = link.address,
+                          .onClick = open(link.address, false)});
+        ++m_announcedInRound;
     }
     if (links.size() > single) {
         const qsizetype rest = links.size() - single;
-        m_setup.notify(u"Новые уведомления: %1"_s.arg(links.size()),
-                       u"И ещё %1 %2"_s.arg(rest).arg(browser::russianPlural(
-                           rest, u"новое уведомление", u"новых уведомления", u"новых уведомлений")),
-                       open(notificationPage(), true));
+        m_setup.announce({.title = u"Новые уведомления: %1"_s.arg(links.size()),
+                          .text = u"И ещё %1 %2"_s.arg(rest).arg(browser::russianPlural(
+                              rest, u"новое уведомление", u"новых уведомления", u"новых уведомлений")),
+                          .link = notificationPage(),
+                          .count = rest,
+                          .onClick = open(notificationPage(), true)});
+        ++m_announcedInRound;
     }
 }
 
-void NotificationWatcher::noteOutcome(const NotificationCheck::Result& result, qsizetype fresh)
+void NotificationWatcher::announceListItems(const WatchedList& list,
+                                            const QList<std::pair<NotificationLink, QString>>& items)
 {
+    if (!m_setup.announce)
+        return;
+    QPointer<NotificationWatcher> self(this);
+    const auto open = [self](const QUrl& address, bool read) {
+        return [self, address, read] {
+            if (!self)
+                return;
+            if (read)
+                self->open(address);
+            else if (self->m_setup.openInPane)
+                self->m_setup.openInPane(address);
+        };
+    };
+    const QString name = list.title.isEmpty() ? list.page.toDisplayString() : list.title;
+    const qsizetype single = std::min<qsizetype>(items.size(), kSingleAnnouncements);
+    for (qsizetype i = 0; i < single; ++i) {
+        const auto& [link, word] = items.at(i);
+        QString text = link.text.isEmpty() ? link.address.toDisplayString() : link.text;
+        if (!word.isEmpty())
+            text += u"\nНайдено: «%1»"_s.arg(word);
+        m_setup.announce({.kind = Announcement::Kind::ListItem,
+                          .title = u"Новое в списке «%1»"_s.arg(name),
+                          .text = text,
+                          .link = link.address,
+                          .onClick = open(link.address, true)});
+        ++m_announcedInRound;
+    }
+    if (items.size() > single) {
+        const qsizetype rest = items.size() - single;
+        m_setup.announce({.kind = Announcement::Kind::ListItem,
+                          .title = u"Новое в списке «%1»: %2"_s.arg(name).arg(items.size()),
+                          .text = u"И ещё %1 %2"_s.arg(rest).arg(
+                              browser::russianPlural(rest, u"новая ссылка", u"новые ссылки", u"новых ссылок")),
+                          .link = list.page,
+                          .count = rest,
+                          .onClick = open(list.page, false)});
+        ++m_announcedInRound;
+    }
+}
+
+void NotificationWatcher::noteOutcome()
+{
+    const NotificationCheck::Result& result = m_notificationResult;
+    const qsizetype fresh = m_freshInRound;
     const bool asked = std::exchange(m_userAsked, false);
     const QString now = QTime::currentTime().toString(u"HH:mm"_s);
     if (!result.listed) {
         const QString next = QTime::currentTime().addMSecs(qint64(m_wait.count())).toString(u"HH:mm"_s);
         setNote(u"Уведомления не проверены: %1; следующая проверка в %2"_s.arg(result.failure, next), true);
+    } else if (!m_listNote.isEmpty()) {
+        setNote(m_listNote, true);
     } else if (asked) {
         setNote(fresh == 0 ? u"Новых уведомлений нет (%1)"_s.arg(now)
                            : u"Новые уведомления: %1 (%2)"_s.arg(fresh).arg(now),

@@ -4,6 +4,8 @@
 #include "notification_links.h"
 #include "received_notifications.h"
 #include "seen_notifications.h"
+#include "watched_lists.h"
+#include "word_filter.h"
 #include <signin/signed_in_origins.h>
 
 #include <QElapsedTimer>
@@ -14,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 
 class QWebEngineProfile;
@@ -32,15 +35,30 @@ class Site;
 
 namespace orvika::watcher {
 
+// One thing the watcher tells the user of: a new notification, a new link of a watched list,
+// or several of either at once.
+struct Announcement
+{
+    enum class Kind { Notification, ListItem };
+    Kind kind = Kind::Notification;
+    QString title;
+    QString text;
+    QUrl link;           // where it leads
+    qsizetype count = 1; // how many new things it stands for
+    std::function<void()> onClick{};
+};
+
 // What the watcher works with.
 struct WatcherSetup
 {
-    using Notify = std::function<void(const QString& title, const QString& text, std::function<void()> onClick)>;
+    using Announce = std::function<void(const Announcement&)>;
 
-    QWebEngineProfile* profile = nullptr;        // the pane's: its cookies, its session
-    browser::BrowserPane* pane = nullptr;        // what it shows of the notification page counts as seen
-    std::shared_ptr<const signin::Site> site;    // its notification page, and whose pages are its
-    Notify notify;                               // one desktop notification
+    QWebEngineProfile* profile = nullptr;     // the pane's: its cookies, its session
+    browser::BrowserPane* pane = nullptr;     // what it shows of the notification page counts as seen
+    std::shared_ptr<const signin::Site> site; // its notification page, and whose pages are its
+    Announce announce;                        // one desktop notification
+    // After each round of checks, how many announcements it made: the sound plays once a round.
+    std::function<void(qsizetype announced)> roundAnnounced;
     std::function<void(const QUrl&)> openInPane; // a click on one: the window forward, the link in the pane
     const signin::SignInChain* chain = nullptr;  // no check while the sign-in chain runs
     std::function<bool()> automaticSignIn;       // whether a check may sign in again
@@ -50,13 +68,15 @@ struct WatcherSetup
     QString receivedFile;                             // the same for what came in
     browser::ProfileFileNotes* fileNotes = nullptr;   // hears what goes wrong with the two files
     QString signedInFile;                             // the same for where sign-ins succeeded
+    QString watchedListsFile;                         // the same for the watched lists
 };
 
 // Looks at the site's notification page in the background at an interval and tells the user
-// of every notification they have not seen yet, once. A check never overlaps another and
-// waits while the sign-in chain runs (never longer than the chain can run); one that fails
-// makes the next wait twice as long, unless the site is seen to be back: a page of the site
-// that loads in the pane, or the network coming back, brings the next check forward.
+// of every notification they have not seen yet, once; then, one page after another, at each
+// list of the site the user watches, and tells of its new links that pass the user's words. A check never overlaps
+// another and waits while the sign-in chain runs (never longer than the chain can run); one that fails makes the next
+// wait twice as long, unless the site is seen to be back: a page of the site that loads in the pane, or the network
+// coming back, brings the next check forward.
 class NotificationWatcher final : public QObject
 {
     Q_OBJECT
@@ -86,6 +106,10 @@ public:
     bool noteTellsOfAFailure() const { return m_noteFailure; }
     // What came in: the notifications announced or shown in the pane, read or not.
     ReceivedNotifications* received() const { return m_received; }
+    WatchedLists* lists() const { return m_lists; }
+
+    // The words for every watched list, besides each list's own: at start-up, after a save.
+    void setWordsForEveryList(const WordFilter& words) { m_wordsForEveryList = words; }
 
     // The user asks for one notification: it counts as read and opens in the pane.
     void open(const QUrl& address);
@@ -107,13 +131,19 @@ private:
     void onChainChanged();
     void startWhenChainRests();
     void onCheckFinished(const NotificationCheck::Result& result);
+    void onNotificationsListed(const NotificationCheck::Result& result);
+    void onListLooked(const QString& id, const NotificationCheck::Result& result);
+    void lookAtTheNextList();
+    void endRound();
+    SeenNotifications& seenOf(const QString& listId);
     void announce(const QList<NotificationLink>& links);
+    void announceListItems(const WatchedList& list, const QList<std::pair<NotificationLink, QString>>& items);
     void onPaneLoaded(bool ok);
     void setOn(bool on);
     void waitForTheChain();
     void startCheck();
     void setNote(const QString& note, bool failure);
-    void noteOutcome(const NotificationCheck::Result& result, qsizetype fresh);
+    void noteOutcome();
     void watchTheNetwork();
     void comeBackSoon();
 
@@ -122,6 +152,17 @@ private:
     SeenNotifications m_seen;
     signin::SignedInOrigins m_signedIn;
     ReceivedNotifications* m_received;
+    WatchedLists* m_lists;
+    std::map<QString, std::unique_ptr<SeenNotifications>> m_listSeen; // by list id, made at its first look
+    WordFilter m_wordsForEveryList;
+    // The round under way: the notification page's result, then the watched lists still to
+    // look at, the one under way (empty: the notification page), and what was said meanwhile.
+    NotificationCheck::Result m_notificationResult;
+    QStringList m_listsToLook;
+    QString m_listUnderWay;
+    qsizetype m_announcedInRound = 0;
+    qsizetype m_freshInRound = 0;
+    QString m_listNote;
     QTimer m_next;
     QTimer m_settle;
     QTimer m_chainCap; // the longest the chain can run: the check waits no longer

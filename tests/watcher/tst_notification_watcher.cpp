@@ -60,7 +60,35 @@ class NotificationWatcherTest final : public QObject
     std::unique_ptr<SignInLock> m_lock;
     std::unique_ptr<NotificationWatcher> m_watcher;
     QList<Announcement> m_announced;
+    QList<qsizetype> m_roundsAnnounced;
     QList<QUrl> m_opened;
+    QStringList m_projects; // the list of new projects at /projects/, newest first
+    QString m_projectClass = u"project"_s;
+
+    // A page of new projects, each a title link with a summary and a link to its client.
+    void serveProjects()
+    {
+        m_site->setHandler(u"/projects/"_s, [this](const orvika::testing::Request&) {
+            QString items;
+            for (qsizetype i = 0; i < m_projects.size(); ++i) {
+                const QStringList parts = m_projects.at(i).split(u'|');
+                items += u"<article class='%1'><h3><a href='/projects/%2'>%3</a></h3><p>%4</p>"
+                         "<a href='/clients/%2'>заказчик</a></article>"_s.arg(m_projectClass)
+                             .arg(m_projects.size() - i)
+                             .arg(parts.value(0), parts.value(1));
+            }
+            return orvika::testing::Response::html(
+                u"<!doctype html><title>Новые заказы</title><div id='projects'>%1</div>"
+                "<div id='side'><a href='/help'>Помощь</a></div>"_s.arg(items)
+                    .toUtf8());
+        });
+    }
+
+    QString watchProjects()
+    {
+        return m_watcher->lists()->add(m_site->url(u"/projects/"_s), u"Новые заказы"_s,
+                                       {u"#projects > article.project"_s, u"#projects > article.project h3 > a"_s}, 0);
+    }
     bool m_automatic = true;
     orvika::signin::Credentials m_credentials;
 
@@ -96,9 +124,10 @@ class NotificationWatcherTest final : public QObject
         setup.profile = m_profile.get();
         setup.pane = m_pane.get();
         setup.site = m_siteRule;
-        setup.notify = [this](const QString& title, const QString& text, std::function<void()> onClick) {
-            m_announced.append({title, text, std::move(onClick)});
+        setup.announce = [this](const orvika::watcher::Announcement& announcement) {
+            m_announced.append({announcement.title, announcement.text, announcement.onClick});
         };
+        setup.roundAnnounced = [this](qsizetype announced) { m_roundsAnnounced.append(announced); };
         setup.openInPane = [this](const QUrl& url) { m_opened.append(url); };
         setup.chain = m_chain.get();
         setup.automaticSignIn = [this] { return m_automatic; };
@@ -106,6 +135,7 @@ class NotificationWatcherTest final : public QObject
         setup.credentials = &m_credentials;
         setup.seenFile = QDir(m_profile->persistentStoragePath()).filePath(u"seen-notifications.json"_s);
         setup.receivedFile = QDir(m_profile->persistentStoragePath()).filePath(u"received-notifications.json"_s);
+        setup.watchedListsFile = QDir(m_profile->persistentStoragePath()).filePath(u"watched-lists.json"_s);
         m_watcher = std::make_unique<NotificationWatcher>(std::move(setup));
         m_watcher->configure(on, interval);
         return m_watcher.get();
@@ -197,6 +227,88 @@ private slots:
         m_watcher->open(m_site->url(u"/job/1"_s));
         QCOMPARE(m_opened.constLast(), m_site->url(u"/job/1"_s));
         QCOMPARE(unread(), 0);
+    }
+
+    void watchedList_newLinksThatPassTheWordsAreAnnounced_theRestKeptRead()
+    {
+        m_exchange->setOpenToAll(true);
+        m_projects = {u"Тексты для магазина|Сорок карточек"_s, u"Вёрстка лендинга|Макет готов"_s};
+        serveProjects();
+        startWatcher(1h);
+        m_watcher->setWordsForEveryList(orvika::watcher::WordFilter(u"логотип"_s, u"срочно"_s));
+        const QString id = watchProjects();
+        m_watcher->checkNow();
+        QVERIFY(nextCheck());
+        // What the list held at the first look was there before: no news, but seen.
+        QCOMPARE(texts(), QStringList());
+        QCOMPARE(m_watcher->lists()->find(id)->matched, 2);
+
+        m_projects.prepend(u"Перевод инструкции|Двенадцать страниц"_s);
+        m_projects.prepend(u"Фирменный стиль кафе|Нужны логотипы и меню"_s); // the word in the summary
+        m_projects.prepend(u"Срочно логотип|Сегодня"_s);                     // a word to skip wins
+        m_watcher->checkNow();
+        QVERIFY(nextCheck());
+
+        QCOMPARE(texts(), QStringList{u"Фирменный стиль кафе\nНайдено: «логотип»"_s});
+        QCOMPARE(m_announced.constFirst().title, u"Новое в списке «Новые заказы»"_s);
+        QCOMPARE(m_roundsAnnounced.constLast(), 1); // one sound for the round
+        QCOMPARE(m_watcher->lists()->find(id)->matched, 5);
+        // The others came in all the same, as read.
+        QStringList received;
+        for (const orvika::watcher::ReceivedNotification& item : m_watcher->received()->all())
+            received << u"%1 %2"_s.arg(item.read ? u"read"_s : u"unread"_s, item.text);
+        QCOMPARE(
+            received,
+            (QStringList{u"unread Фирменный стиль кафе"_s, u"read Срочно логотип"_s, u"read Перевод инструкции"_s}));
+        m_announced.constFirst().onClick();
+        QCOMPARE(m_opened, QList<QUrl>{m_site->url(u"/projects/4"_s)});
+
+        // Nothing is new twice, nor after the list's own words change.
+        m_watcher->lists()->setWords(id, u"перевод"_s, {});
+        m_watcher->checkNow();
+        QVERIFY(nextCheck());
+        QCOMPARE(m_announced.size(), 1);
+        QCOMPARE(m_roundsAnnounced.constLast(), 0);
+    }
+
+    void watchedList_whoseMarkupChanged_isSaidOnce_notTakenForNothingNew()
+    {
+        m_exchange->setOpenToAll(true);
+        m_projects = {u"Логотип|для пекарни"_s};
+        serveProjects();
+        startWatcher(1h);
+        const QString id = watchProjects();
+        m_watcher->checkNow();
+        QVERIFY(nextCheck());
+        QVERIFY(!m_watcher->noteTellsOfAFailure());
+
+        m_projectClass = u"job-card"_s;
+        m_projects.prepend(u"Логотип для кафе|новый"_s);
+        m_watcher->checkNow();
+        QVERIFY(nextCheck());
+        QCOMPARE(m_watcher->note(),
+                 u"Список «Новые заказы» больше не находит ссылок: сайт изменил разметку страницы"_s);
+        QVERIFY(m_watcher->noteTellsOfAFailure());
+        QCOMPARE(m_watcher->lists()->find(id)->matched, 0);
+        QCOMPARE(texts(), QStringList());
+
+        m_watcher->checkNow();
+        QVERIFY(nextCheck());
+        QVERIFY2(m_watcher->note().startsWith(u"Новых уведомлений нет"_s), qPrintable(m_watcher->note()));
+    }
+
+    void watchedList_ofAnotherSite_isNeverLoaded()
+    {
+        m_exchange->setOpenToAll(true);
+        serveProjects();
+        startWatcher(1h);
+        QUrl elsewhere = m_site->url(u"/projects/"_s);
+        elsewhere.setHost(u"localhost"_s); // the same server, but another origin
+        m_watcher->lists()->add(elsewhere, u"Чужой"_s, {u"#projects > article"_s, u"#projects > article a"_s}, 1);
+        m_watcher->checkNow();
+        QVERIFY(nextCheck());
+        for (const orvika::testing::Request& request : m_site->requests())
+            QVERIFY2(request.path != u"/projects/"_s, qPrintable(request.path));
     }
 
     void manyNewNotifications_fiveAnnouncedThenOneForTheRest()
