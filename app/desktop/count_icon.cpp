@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,8 @@ namespace {
 
 const QColor kBadge(200, 0, 0);
 const QColor kStandIn(128, 0, 0); // where there is no icon to draw on
+const QColor kNight(45, 50, 66);
+const QColor kMoon(255, 214, 90);
 
 void drawBadge(QPainter& painter, const QRectF& area, int count)
 {
@@ -47,19 +50,42 @@ void drawBadge(QPainter& painter, const QRectF& area, int count)
     painter.drawText(badge, Qt::AlignCenter, text);
 }
 
+// Top left, where the count never is: the count's corner is the one the eye goes to, and a
+// mark on top of it would hide the digits. Half the icon at small sizes, so that the crescent
+// is more than a speck at 16 px.
+void drawQuietMark(QPainter& painter, const QRectF& area)
+{
+    const qreal side = std::min(area.width(), area.height());
+    const qreal diameter = side * (side < 40 ? 0.56 : 0.44);
+    const QRectF disc(area.topLeft(), QSizeF(diameter, diameter));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kNight);
+    painter.drawEllipse(disc);
+    // A moon with a smaller one taken out of it, up and to the right.
+    const QRectF moon = disc.adjusted(diameter * 0.1, diameter * 0.1, -diameter * 0.1, -diameter * 0.1);
+    QPainterPath crescent;
+    crescent.addEllipse(moon);
+    QPainterPath bite;
+    bite.addEllipse(moon.translated(moon.width() * 0.38, -moon.height() * 0.22));
+    painter.setBrush(kMoon);
+    painter.drawPath(crescent.subtracted(bite));
+}
+
 class CountIconEngine final : public QIconEngine
 {
 public:
-    CountIconEngine(QIcon base, int count)
+    CountIconEngine(QIcon base, int count, bool quiet)
         : m_base(std::move(base))
         , m_count(count)
+        , m_quiet(quiet)
     {
     }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
     {
-        painter->drawPixmap(rect,
-                            countIconPixmap(m_base, m_count, rect.size(), painter->device()->devicePixelRatioF()));
+        painter->drawPixmap(
+            rect, countIconPixmap(m_base, m_count, rect.size(), painter->device()->devicePixelRatioF(), m_quiet));
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
@@ -70,7 +96,7 @@ public:
     // QIcon asks for the size in device pixels, with the scale they are for.
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State, qreal scale) override
     {
-        return countIconPixmap(m_base, m_count, (QSizeF(size) / scale).toSize(), scale);
+        return countIconPixmap(m_base, m_count, (QSizeF(size) / scale).toSize(), scale, m_quiet);
     }
 
     // The sizes a tray over D-Bus is sent; any other is drawn when asked for.
@@ -79,22 +105,23 @@ public:
         return {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
     }
 
-    QIconEngine* clone() const override { return new CountIconEngine(m_base, m_count); }
+    QIconEngine* clone() const override { return new CountIconEngine(m_base, m_count, m_quiet); }
     QString key() const override { return u"orvika-count"_s; }
 
 private:
     QIcon m_base;
     int m_count;
+    bool m_quiet;
 };
 
 } // namespace
 
-QIcon countIcon(const QIcon& base, int count)
+QIcon countIcon(const QIcon& base, int count, bool quiet)
 {
-    return QIcon(new CountIconEngine(base, count));
+    return QIcon(new CountIconEngine(base, count, quiet));
 }
 
-QPixmap countIconPixmap(const QIcon& base, int count, QSize size, qreal scale)
+QPixmap countIconPixmap(const QIcon& base, int count, QSize size, qreal scale, bool quiet)
 {
     const QSize devicePixels = (QSizeF(size) * scale).toSize();
     QPixmap pixmap(devicePixels);
@@ -111,6 +138,8 @@ QPixmap countIconPixmap(const QIcon& base, int count, QSize size, qreal scale)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(area, image, QRectF(QPointF(0, 0), QSizeF(image.size())));
     }
+    if (quiet)
+        drawQuietMark(painter, area);
     if (count > 0)
         drawBadge(painter, area, count);
     return pixmap;

@@ -39,7 +39,7 @@ void TrayIcon::setUnread(int count)
 {
     m_unread = count;
     showToolTip();
-    m_icon.setIcon(countIcon(m_base, count));
+    showIcon();
 }
 
 void TrayIcon::setNote(const QString& note)
@@ -48,10 +48,26 @@ void TrayIcon::setNote(const QString& note)
     showToolTip();
 }
 
+void TrayIcon::setQuiet(const QString& stateText)
+{
+    const bool wasQuiet = !m_quiet.isEmpty();
+    m_quiet = stateText;
+    showToolTip();
+    if (wasQuiet != !m_quiet.isEmpty())
+        showIcon();
+}
+
+void TrayIcon::showIcon()
+{
+    m_icon.setIcon(countIcon(m_base, m_unread, !m_quiet.isEmpty()));
+}
+
 void TrayIcon::showToolTip()
 {
     // Whatever the tooltip will tell, it is cleaned as every notice is; it is plain text.
     QString text = noticeText(u"Непрочитанных уведомлений: %1"_s.arg(m_unread), NoticeTextForm::Plain);
+    if (!m_quiet.isEmpty())
+        text += u'\n' + noticeText(m_quiet, NoticeTextForm::Plain);
     if (!m_note.isEmpty())
         text += u'\n' + noticeText(m_note, NoticeTextForm::Plain);
     m_icon.setToolTip(text);

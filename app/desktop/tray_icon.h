@@ -22,8 +22,11 @@ public:
     // Whether the desktop has a tray now, which a hidden window can be brought back from.
     static bool desktopHasTray();
     void setUnread(int count);
-    // A second line for the tooltip, such as the watcher's word that its checks fail.
+    // A line for the tooltip, such as the watcher's word that its checks fail.
     void setNote(const QString& note);
+    // Quiet hours' state (QuietHours::stateText()): a mark on the icon and the tooltip's
+    // second line; empty when it is not quiet.
+    void setQuiet(const QString& stateText);
     // The menu stays its giver's.
     void setMenu(QMenu* menu) { m_icon.setContextMenu(menu); }
 
@@ -38,11 +41,13 @@ signals:
 
 private:
     void showToolTip();
+    void showIcon();
 
     QSystemTrayIcon m_icon;
     QIcon m_base;
     int m_unread = 0;
     QString m_note;
+    QString m_quiet;
 };
 
 } // namespace orvika::app

@@ -26,6 +26,8 @@ struct Pixels
     double digits = 0;   // share that is white, which only the digits are
     double icon = 0;     // share that is the icon's own blue
     int digitHeight = 0; // in device pixels, from the highest white pixel to the lowest
+    double moon = 0;     // share that is the quiet mark's yellow crescent
+    QRect moonArea;      // where the crescent is
 };
 
 Pixels count(const QImage& image)
@@ -41,7 +43,10 @@ Pixels count(const QImage& image)
                 continue;
             if (c.red() > 150 && c.green() < 70 && c.blue() < 70)
                 pixels.badge += 1 / all;
-            else if (c.red() > 200 && c.green() > 200 && c.blue() > 200) {
+            else if (c.red() > 200 && c.green() > 150 && c.blue() < 150) {
+                pixels.moon += 1 / all;
+                pixels.moonArea |= QRect(x, y, 1, 1);
+            } else if (c.red() > 200 && c.green() > 200 && c.blue() > 200) {
                 pixels.digits += 1 / all;
                 top = std::min(top, y);
                 bottom = std::max(bottom, y);
@@ -96,6 +101,48 @@ private slots:
         QVERIFY2(pixels.digits > 0.025, qPrintable(figures));
         QVERIFY2(pixels.digitHeight >= std::max(7.0, pixmap.height() * 0.3), qPrintable(figures));
         QVERIFY2(pixels.icon > 0.25, qPrintable(figures));
+    }
+
+    void quietMark_standsOppositeTheCount_atEverySizeAndScale_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<int>("unread");
+        for (const int side : {16, 22, 32, 64}) {
+            for (const qreal scale : {1.0, 2.0})
+                QTest::addRow("%d px at %.1f", side, scale) << side << scale << 7;
+        }
+        QTest::newRow("two digits at 16 px") << 16 << 1.0 << 42;
+        QTest::newRow("no count at 22 px") << 22 << 1.0 << 0;
+    }
+
+    void quietMark_standsOppositeTheCount_atEverySizeAndScale()
+    {
+        QFETCH(int, side);
+        QFETCH(qreal, scale);
+        QFETCH(int, unread);
+        const QPixmap pixmap = orvika::app::countIcon(smallIcon(), unread, true).pixmap(QSize(side, side), scale);
+        QCOMPARE(pixmap.size(), (QSizeF(side, side) * scale).toSize());
+        const Pixels quiet = count(pixmap.toImage());
+        const Pixels loud = count(
+            orvika::app::countIcon(smallIcon(), unread).pixmap(QSize(side, side), scale).toImage());
+        const QString figures = u"crescent %1 in %2,%3 %4 x %5; badge %6 (%7 without the mark), digits %8 px high"_s
+                                    .arg(quiet.moon)
+                                    .arg(quiet.moonArea.x())
+                                    .arg(quiet.moonArea.y())
+                                    .arg(quiet.moonArea.width())
+                                    .arg(quiet.moonArea.height())
+                                    .arg(quiet.badge)
+                                    .arg(loud.badge)
+                                    .arg(quiet.digitHeight);
+        // A crescent of a few pixels even at 16 px, in the top left half, and the count as
+        // legible as without it.
+        QVERIFY2(quiet.moon * pixmap.width() * pixmap.height() >= 8, qPrintable(figures));
+        QVERIFY2(quiet.moonArea.right() < pixmap.width() * 0.6 && quiet.moonArea.bottom() < pixmap.height() * 0.6,
+                 qPrintable(figures));
+        QVERIFY2(std::abs(quiet.badge - loud.badge) < 0.01, qPrintable(figures));
+        QCOMPARE(quiet.digitHeight, loud.digitHeight);
+        QCOMPARE(loud.moon, 0.0);
     }
 
     void noUnread_isTheIconAsItIs_atTheSizeAskedFor()
