@@ -8,12 +8,14 @@ set -euo pipefail
 
 # The build, the program, and the sample run: the sample site's server (cpp-httplib), the
 # virtual display, the click on the browser tab (xdotool) and the screenshot (imagemagick).
-# fonts-wine brings the window's Tahoma.
+# fonts-wine brings the window's Tahoma; sound-theme-freedesktop the desktop's "new message"
+# sound, which libcanberra plays.
 run_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-pdf-dev libgl-dev
     qt6-qpa-plugins libqt6webenginecore6-bin fonts-dejavu-core
     libsodium-dev libsecret-1-dev libnotify-dev libcpp-httplib-dev
+    libcanberra-dev sound-theme-freedesktop
     hunspell-ru hunspell-en-us
     qt6-translations-l10n
     fonts-wine

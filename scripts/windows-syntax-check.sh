@@ -5,11 +5,11 @@
 # code (the minimize rule's system command, the tray notifications, the tests' Windows
 # branches) is parsed and type-checked here, though no Qt for Windows is installed. Warnings
 # in our code are errors; Qt's headers come in as system headers, whose warnings do not count.
-# Left out: the Linux backends (*_posix.cpp, *_libnotify.cpp, *_xdg.cpp, *_dbus.cpp) and what
-# only Linux builds (the desktop-notification, download, autostart, desktop-session and keyring tests
-# and their D-Bus recorder); the settings core and its
-# doctest tests, which scripts/test-windows.sh builds for Windows for real and runs; and the
-# local test site, a helper the tests serve pages from.
+# Left out: the Linux backends (*_posix.cpp, *_libnotify.cpp, *_xdg.cpp, *_dbus.cpp,
+# *_canberra.cpp) and what only Linux builds (the desktop-notification, download, autostart,
+# desktop-session, keyring and new-item sound tests and their D-Bus recorder); the settings
+# core and its doctest tests, which scripts/test-windows.sh builds for Windows for real and
+# runs; and the local test site, a helper the tests serve pages from.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -26,11 +26,12 @@ done < <(grep -l doctest --include=CMakeLists.txt -r tests)
 sources=()
 while IFS= read -r -d '' source; do
     case $source in
-        *_posix.cpp | *_libnotify.cpp | *_xdg.cpp | *_dbus.cpp) continue ;;
+        *_posix.cpp | *_libnotify.cpp | *_xdg.cpp | *_dbus.cpp | *_canberra.cpp) continue ;;
         settings/core/* | secrets/secret_wipe*.cpp) continue ;;
         tests/site/*) continue ;;
         tests/support/recorder/* | tests/app/tst_site_notifications.cpp | tests/app/tst_downloads.cpp) continue ;;
         tests/app/tst_autostart.cpp | tests/app/tst_desktop_session.cpp | tests/app/tst_keyring_prompt.cpp) continue ;;
+        tests/app/tst_new_item_sound.cpp) continue ;;
     esac
     for folder in "${core_test_folders[@]}"; do
         [[ $(dirname "$source") == "$folder" ]] && continue 2

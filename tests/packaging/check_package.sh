@@ -31,7 +31,7 @@ unexpected=$(grep -v -e '/$' -e '^./usr/bin/orvika$' -e '^./usr/share/applicatio
 [[ -z "$unexpected" ]] || { echo "unexpected in the package:"; echo "$unexpected"; status=1; }
 depends=$(dpkg-deb -f "$package" Depends)
 for dependency in libqt6webenginecore6 libqt6webenginecore6-bin libqt6widgets6 libsodium23 libnotify4 qt6-qpa-plugins \
-                  qt6-translations-l10n; do
+                  qt6-translations-l10n libcanberra0 sound-theme-freedesktop; do
     grep -q "\b$dependency\b" <<<"$depends" || { echo "not among the dependencies: $dependency ($depends)"; status=1; }
 done
 # Each dependency once; xdg-utils, which opens pages and folders in the desktop's own
