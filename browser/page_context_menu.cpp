@@ -39,6 +39,7 @@ void PageContextMenu::show(const QPoint& position)
             menu->addSeparator();
         menu->addAction(u"Открыть в браузере"_s, menu, [address] { QDesktopServices::openUrl(address); });
     }
+    emit aboutToShow(menu, request);
     if (menu->isEmpty()) {
         delete menu;
         return;

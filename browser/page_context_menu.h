@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QUrl>
 
+class QMenu;
 class QWebEngineContextMenuRequest;
 class QWebEngineView;
 
@@ -22,6 +23,11 @@ public:
     // empty when that is no web page (a javascript: link, the program's own data: page),
     // and the item is left out.
     static QUrl addressToOpen(const QWebEngineContextMenuRequest& request, const QUrl& pageUrl);
+
+signals:
+    // The menu is about to show, with everything but the items of whoever hears this: they
+    // add theirs to it. Heard at once, while the request is still the view's last.
+    void aboutToShow(QMenu* menu, const QWebEngineContextMenuRequest* request);
 
 private:
     void show(const QPoint& position);
