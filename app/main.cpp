@@ -5,6 +5,7 @@
 #include "rendering_choice.h"
 #include "ta_form1.h"
 #include <app/desktop/desktop_entry.h>
+#include <app/desktop/new_item_sound.h>
 #include <app/desktop/single_instance.h>
 #include <app/window/error_box.h>
 #include <browser/browser_engine.h>
@@ -120,9 +121,10 @@ int main(int argc, char* argv[])
     bool announced = false;
     orvika::app::setAnnouncementEcho(
         [&announced](const QString& title, const QString& text, const std::function<void()>&) {
-            QTextStream(stdout) << "Announced: " << title << ": " << text << Qt::endl;
+            QTextStream(stdout) << "Announced: " << title << ": " << QString(text).replace(u'\n', u"; "_s) << Qt::endl;
             announced = true;
         });
+    orvika::app::setSoundEcho([](const QString& what) { QTextStream(stdout) << "Sound: " << what << Qt::endl; });
 #else
     QWebEngineProfile profile(u"orvika"_s);
 #endif

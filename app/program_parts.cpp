@@ -1,16 +1,23 @@
 #include "program_parts.h"
 
+#include "list_watching.h"
+#include "new_item_alerts.h"
+
 #include <app/desktop/desktop_entry.h>
 #include <app/desktop/desktop_notifications.h>
 #include <app/desktop/launcher_count.h>
+#include <app/desktop/new_item_sound.h>
 #include <app/desktop/notice_text.h>
 #include <app/desktop/notices_menu.h>
+#include <app/desktop/quiet_hours.h>
+#include <app/desktop/quiet_menu.h>
 #include <app/desktop/tray_icon.h>
 #include <app/window/close_question.h>
 #include <app/window/error_box.h>
 #include <app/window/form_resend_question.h>
 #include <app/window/permission_question.h>
 #include <app/window/site_permissions_dialog.h>
+#include <app/window/sound_choice_field.h>
 
 #include <browser/address_field.h>
 #include <browser/browser_habits.h>
@@ -29,6 +36,7 @@
 #include <signin/sign_in_status.h>
 #include <signin/site.h>
 #include <watcher/notification_watcher.h>
+#include <watcher/phone_push.h>
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -164,11 +172,19 @@ void ProgramParts::buildWatcher(QWebEngineProfile* profile)
     connect(m_chain->rejection(), &signin::SignInRejection::signInRejected, m_lock,
             [this] { m_lock->reject(m_credentials.cur_login, m_credentials.cur_passwd); });
 
+    const bool keepsFiles = !profile->isOffTheRecord() && !profile->persistentStoragePath().isEmpty();
+    const QDir storage(profile->persistentStoragePath());
+    m_alerts = new NewItemAlerts(notify, keepsFiles ? storage.filePath(QuietHours::kFileName.toString()) : QString(),
+                                 m_fileNotes, this);
+    if (m_hooks.options.sound)
+        connect(m_hooks.options.sound, &SoundChoiceField::playRequested, m_alerts->sound(), &NewItemSound::playOnce);
+
     watcher::WatcherSetup setup;
     setup.profile = profile;
     setup.pane = m_hooks.pane;
     setup.site = m_site;
-    setup.notify = notify;
+    setup.announce = [this](const watcher::Announcement& announcement) { m_alerts->announce(announcement); };
+    setup.roundAnnounced = [this](qsizetype announced) { m_alerts->roundEnded(announced); };
     setup.openInPane = [this](const QUrl& address) {
         m_hooks.bringForward(true);
         runReportingErrors(m_hooks.window, [this, address] { m_hooks.pane->navigate(address.toString()); });
@@ -177,11 +193,11 @@ void ProgramParts::buildWatcher(QWebEngineProfile* profile)
     setup.automaticSignIn = [this] { return automaticSignIn(); };
     setup.lock = m_lock;
     setup.credentials = &m_credentials;
-    if (!profile->isOffTheRecord() && !profile->persistentStoragePath().isEmpty()) {
-        const QDir storage(profile->persistentStoragePath());
+    if (keepsFiles) {
         setup.seenFile = storage.filePath(u"orvika-seen-notifications.json"_s);
         setup.receivedFile = storage.filePath(u"orvika-received-notifications.json"_s);
         setup.signedInFile = storage.filePath(u"orvika-signed-in-origins.json"_s);
+        setup.watchedListsFile = storage.filePath(u"orvika-watched-lists.json"_s);
     }
     setup.fileNotes = m_fileNotes;
     m_watcher = new watcher::NotificationWatcher(std::move(setup), this);
@@ -193,7 +209,15 @@ void ProgramParts::buildWatcher(QWebEngineProfile* profile)
             m_tray->setNote(note);
     });
     connect(m_fileNotes, &browser::ProfileFileNotes::changed, this, &ProgramParts::showWatcherNote);
+    connect(m_alerts, &NewItemAlerts::noteChanged, this, &ProgramParts::showWatcherNote);
     showWatcherNote();
+    m_listWatching = new ListWatching(
+        m_hooks.pane, m_site, m_watcher, m_hooks.window,
+        [this](const QString& text, bool failure) {
+            if (m_hooks.showStatus)
+                m_hooks.showStatus(text, failure);
+        },
+        this);
 }
 
 void ProgramParts::showWatcherNote()
@@ -203,6 +227,8 @@ void ProgramParts::showWatcherNote()
     const QString files = m_fileNotes->text();
     if (!files.isEmpty() && !m_watcher->noteTellsOfAFailure())
         m_status->setWatcherNote(files, true);
+    else if (!m_alerts->note().isEmpty() && !m_watcher->noteTellsOfAFailure())
+        m_status->setWatcherNote(m_alerts->note(), true); // the phone or the sound that fails
     else
         m_status->setWatcherNote(m_watcher->note(), m_watcher->noteTellsOfAFailure());
 }
@@ -210,6 +236,7 @@ void ProgramParts::showWatcherNote()
 void ProgramParts::buildNotices()
 {
     m_windowNotices = new NoticesMenu(m_watcher, NoticesMenu::Place::Window, {}, this);
+    m_windowNotices->setSubmenu((new QuietMenu(m_alerts->quietHours(), this))->menu());
     if (m_hooks.setNoticesMenu)
         m_hooks.setNoticesMenu(m_windowNotices->menu());
     // Where the desktop has no tray, the launcher or dock shows the count.
@@ -243,8 +270,14 @@ void ProgramParts::buildTray()
                 m_hooks.exitProgram();
         },
         this);
+    m_trayNotices->setSubmenu((new QuietMenu(m_alerts->quietHours(), this))->menu());
     m_tray->setMenu(m_trayNotices->menu());
     m_tray->setUnread(m_watcher->received()->unreadCount());
+    // The icon and its tooltip show quiet hours while they hold.
+    QuietHours* quiet = m_alerts->quietHours();
+    const auto showQuiet = [this, quiet] { m_tray->setQuiet(quiet->stateText()); };
+    connect(quiet, &QuietHours::quietChanged, m_tray, showQuiet);
+    showQuiet();
     m_tray->setNote(m_watcher->note());
     // The icon stands in the tray while the watcher is on, while closing goes to the tray,
     // and while the window is hidden in it, which is the only way back to it then.
@@ -383,6 +416,8 @@ void ProgramParts::saveOptions()
 {
     settings::Options shown = m_form.read();
     shown.storedPasswordUnread = m_storedPasswordUnread;
+    if (const QString problem = watcher::PhonePush::addressProblem(shown.alerts.phone); !problem.isEmpty())
+        throw std::runtime_error(u"%1. Ничего не записано."_s.arg(problem).toStdString());
     // The file is replaced whole or not at all, so the program follows the saved values only
     // once they are all stored.
     const settings::Options stored = m_file.save(shown);
@@ -468,6 +503,9 @@ void ProgramParts::applyStepDelay(int field, int milliseconds)
 void ProgramParts::applyWatchOptions()
 {
     const bool on = m_form.watchOn();
+    const settings::AlertOptions alerts = m_form.alerts();
+    m_alerts->apply(alerts);
+    m_watcher->setWordsForEveryList(watcher::WordFilter(alerts.lookFor, alerts.skip));
     m_watcher->configure(on, std::chrono::minutes(m_form.watchMinutes()));
     // The first time is the start-up's: nothing was saved then.
     if (m_optionsApplied)

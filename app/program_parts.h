@@ -45,6 +45,8 @@ namespace orvika::app {
 
 class DesktopNotifications;
 class LauncherCount;
+class ListWatching;
+class NewItemAlerts;
 class NoticesMenu;
 class TrayIcon;
 
@@ -139,6 +141,8 @@ public:
     NoticesMenu* trayNotices() const { return m_trayNotices; }
     NoticesMenu* windowNotices() const { return m_windowNotices; }
     DesktopNotifications* notifications() const { return m_notifications; }
+    NewItemAlerts* alerts() const { return m_alerts; }
+    ListWatching* listWatching() const { return m_listWatching; }
 
 private:
     void buildSignIn(const QUrl& homeUrl);
@@ -180,6 +184,8 @@ private:
     browser::ZoomAndPermissionStore* m_store = nullptr;
     DesktopNotifications* m_notifications = nullptr;
     watcher::NotificationWatcher* m_watcher = nullptr;
+    NewItemAlerts* m_alerts = nullptr;
+    ListWatching* m_listWatching = nullptr;
     TrayIcon* m_tray = nullptr;
     NoticesMenu* m_trayNotices = nullptr;
     NoticesMenu* m_windowNotices = nullptr;

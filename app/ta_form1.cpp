@@ -1,12 +1,15 @@
 #include "ta_form1.h"
 
 #include "program_parts.h"
+#include "watched_lists_table.h"
 #include <app/window/delay_field.h>
 #include <app/window/downloads_button.h>
 #include <app/window/elided_label.h>
 #include <app/window/enter_presses_button.h>
 #include <app/window/error_box.h>
 #include <app/window/minimize_rule.h>
+#include <app/window/quiet_schedule_field.h>
+#include <app/window/sound_choice_field.h>
 #include <app/window/window_font.h>
 #include <app/window/window_placement.h>
 #include <app/window/window_rules.h>
@@ -16,6 +19,7 @@
 #include <signin/link_retargeting.h>
 #include <signin/sign_in_chain.h>
 #include <signin/sign_in_sequence.h>
+#include <watcher/notification_watcher.h>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -106,6 +110,7 @@ TaForm1::TaForm1(const QUrl& homeUrl, QWebEngineProfile* profile, SettingsFileLo
     buildWatchOptions();
     buildSitePermissionsButton();
     buildSessionOptions();
+    buildAlertOptions();
     m_placement = new orvika::app::WindowPlacement(this);
     buildParts(profile, std::move(settingsFile));
     setFocusOrder();
@@ -266,6 +271,31 @@ void TaForm1::buildSessionOptions()
                                 u"chbx_foreign_sites"_s, {16, 24, 225, 17});
 }
 
+void TaForm1::buildAlertOptions()
+{
+    // Below the laid-out fields and the groups beside them, in the tab's free space.
+    grp_words = placed(new QGroupBox(u"Слова для всех списков"_s, TabSheet2), u"grp_words"_s, {8, 172, 505, 81});
+    label(grp_words, u"Label_look_for"_s, u"искать"_s, {16, 26, 80, 13});
+    e_look_for = edit(grp_words, u"e_look_for"_s, {104, 22, 385, 21});
+    e_look_for->setPlaceholderText(u"через запятую: логотип, баннер"_s);
+    label(grp_words, u"Label_skip"_s, u"пропускать"_s, {16, 54, 80, 13});
+    e_skip = edit(grp_words, u"e_skip"_s, {104, 50, 385, 21});
+    e_skip->setPlaceholderText(u"через запятую: срочно, бесплатно"_s);
+
+    grp_phone = placed(new QGroupBox(u"На телефон (ntfy)"_s, TabSheet2), u"grp_phone"_s, {8, 264, 505, 57});
+    label(grp_phone, u"Label_phone"_s, u"адрес темы"_s, {16, 26, 80, 13});
+    e_phone = edit(grp_phone, u"e_phone"_s, {104, 22, 385, 21});
+    e_phone->setPlaceholderText(u"https://сервер/тема — пусто: не отправлять"_s);
+
+    grp_quiet = placed(new QGroupBox(u"Не беспокоить"_s, TabSheet2), u"grp_quiet"_s, {528, 296, 249, 81});
+    fld_quiet = placed(new orvika::app::QuietScheduleField(grp_quiet), u"fld_quiet"_s, {16, 20, 225, 50});
+
+    grp_sound = placed(new QGroupBox(u"Звук"_s, TabSheet2), u"grp_sound"_s, {8, 332, 505, 105});
+    fld_sound = placed(new orvika::app::SoundChoiceField(grp_sound), u"fld_sound"_s, {8, 20, 249, 80});
+
+    grp_lists = placed(new QGroupBox(u"Списки под наблюдением"_s, TabSheet2), u"grp_lists"_s, {8, 448, 769, 265});
+}
+
 void TaForm1::showStatusLine(const QString& text, bool failure)
 {
     // A failure in maroon, like the window's other marked texts; anything else in the
@@ -310,6 +340,11 @@ void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator setting
     options.startMinimized = chbx_minimized;
     options.closeToTray = chbx_tray_close;
     options.foreignSitesInProgram = chbx_foreign_sites;
+    options.lookFor = e_look_for;
+    options.skip = e_skip;
+    options.sound = fld_sound;
+    options.quiet = fld_quiet;
+    options.phone = e_phone;
     hooks.pressOpenSite = [this] {
         BitBtn2Click();
         // The sign-in the program starts by itself shows itself: the pane's tab comes forward.
@@ -318,6 +353,10 @@ void TaForm1::buildParts(QWebEngineProfile* profile, SettingsFileLocator setting
     hooks.confirmSaved = [this] { orvika::app::showMessageBox(this, u"Записано"_s); };
 
     m_parts = new orvika::app::ProgramParts(std::move(hooks), m_homeUrl, profile, std::move(settingsFile), this);
+    tbl_lists = new orvika::app::WatchedListsTable(m_parts->watcher()->lists(), grp_lists);
+    tbl_lists->setObjectName(u"tbl_lists"_s);
+    auto* listsLayout = new QVBoxLayout(grp_lists);
+    listsLayout->addWidget(tbl_lists);
     SignInChain* chain = m_parts->chain();
     Timer_vhod = chain->entryLinkTimer();
     Timer_login = chain->fillTimer();
@@ -372,8 +411,27 @@ void TaForm1::setFocusOrder()
         }
     };
     chain({BitBtn2, BitBtn4, BitBtn3, BitBtn5, btn_patch, wb});
-    chain({e_login, e_passwd, BitBtn1, e_url, Spinedit1, SpinEdit2, SpinEdit3, chbx_auto, chbx_watch, SpinEdit_watch,
-           btn_site_permissions, chbx_autostart, chbx_minimized, chbx_tray_close, chbx_foreign_sites});
+    chain({e_login,
+           e_passwd,
+           BitBtn1,
+           e_url,
+           Spinedit1,
+           SpinEdit2,
+           SpinEdit3,
+           chbx_auto,
+           chbx_watch,
+           SpinEdit_watch,
+           btn_site_permissions,
+           chbx_autostart,
+           chbx_minimized,
+           chbx_tray_close,
+           chbx_foreign_sites,
+           e_look_for,
+           e_skip,
+           e_phone,
+           fld_sound,
+           fld_quiet,
+           tbl_lists});
 }
 
 void TaForm1::applyOuterSize()

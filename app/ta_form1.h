@@ -32,6 +32,9 @@ namespace orvika::app {
 class DownloadsButton;
 class ElidedLabel;
 class ProgramParts;
+class QuietScheduleField;
+class SoundChoiceField;
+class WatchedListsTable;
 class WindowPlacement;
 } // namespace orvika::app
 
@@ -110,6 +113,19 @@ public:
     QCheckBox* chbx_tray_close = nullptr;
     QGroupBox* grp_browser = nullptr;
     QCheckBox* chbx_foreign_sites = nullptr;
+    // How the user is told of what came in: the words for every watched list, quiet hours,
+    // the sound, the phone; and the watched lists themselves.
+    QGroupBox* grp_words = nullptr;
+    QLineEdit* e_look_for = nullptr;
+    QLineEdit* e_skip = nullptr;
+    QGroupBox* grp_quiet = nullptr;
+    orvika::app::QuietScheduleField* fld_quiet = nullptr;
+    QGroupBox* grp_sound = nullptr;
+    orvika::app::SoundChoiceField* fld_sound = nullptr;
+    QGroupBox* grp_phone = nullptr;
+    QLineEdit* e_phone = nullptr;
+    QGroupBox* grp_lists = nullptr;
+    orvika::app::WatchedListsTable* tbl_lists = nullptr;
 
     // The sign-in chain's step timers, which the chain owns.
     orvika::signin::StepTimer* Timer_vhod = nullptr;
@@ -155,6 +171,7 @@ private:
     void buildWatchOptions();
     void buildSitePermissionsButton();
     void buildSessionOptions();
+    void buildAlertOptions();
     void buildParts(QWebEngineProfile* profile, SettingsFileLocator settingsFile);
     void setFocusOrder();
     void applyOuterSize();

@@ -256,6 +256,14 @@ SeenNotifications& NotificationWatcher::seenOf(const QString& listId)
     return *seen;
 }
 
+void NotificationWatcher::takeFirstLook(const QString& listId, const QList<QUrl>& links, int matched)
+{
+    if (!m_lists->find(listId))
+        return;
+    seenOf(listId).markSeen(links);
+    m_lists->setLooked(listId, matched);
+}
+
 void NotificationWatcher::onListLooked(const QString& id, const NotificationCheck::Result& result)
 {
     const WatchedList* list = m_lists->find(id);

@@ -108,6 +108,9 @@ public:
     ReceivedNotifications* received() const { return m_received; }
     WatchedLists* lists() const { return m_lists; }
 
+    // The links a watched list showed the user when they asked to watch it: not news.
+    void takeFirstLook(const QString& listId, const QList<QUrl>& links, int matched);
+
     // The words for every watched list, besides each list's own: at start-up, after a save.
     void setWordsForEveryList(const WordFilter& words) { m_wordsForEveryList = words; }
 

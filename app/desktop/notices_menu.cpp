@@ -64,6 +64,12 @@ NoticesMenu::NoticesMenu(watcher::NotificationWatcher* watcher, Place place, std
 
 NoticesMenu::~NoticesMenu() = default;
 
+void NoticesMenu::setSubmenu(QMenu* submenu)
+{
+    m_submenu = submenu;
+    rebuild();
+}
+
 void NoticesMenu::rebuildSoon()
 {
     // The list changes while an entry's own click runs (the entry counts as read then), and an
@@ -101,6 +107,8 @@ void NoticesMenu::rebuild()
     QAction* checkNow = m_menu->addAction(u"Проверить сейчас"_s);
     checkNow->setEnabled(m_watcher->isOn());
     connect(checkNow, &QAction::triggered, m_watcher, &watcher::NotificationWatcher::checkNow);
+    if (m_submenu)
+        m_menu->addMenu(m_submenu);
     if (m_place != Place::Tray)
         return;
     m_menu->addSeparator();

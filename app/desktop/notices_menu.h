@@ -18,7 +18,8 @@ namespace orvika::app {
 QString noticesButtonCaption(int unread);
 
 // What came in, as a menu: the newest notifications, unread ones in bold, each opening in
-// the pane; then the notification page and a check at once, greyed while the watcher is off.
+// the pane; then the notification page and a check at once, greyed while the watcher is off,
+// and quiet hours.
 // The tray's menu adds the way out. The tray and the header's button each have one, built
 // the same way, and both follow the list as it changes.
 class NoticesMenu final : public QObject
@@ -42,6 +43,8 @@ public:
     ~NoticesMenu() override;
 
     QMenu* menu() const { return m_menu.get(); }
+    // A submenu after the check at once ("Не беспокоить"); it stays its giver's.
+    void setSubmenu(QMenu* submenu);
 
 private:
     void rebuildSoon();
@@ -52,6 +55,7 @@ private:
     std::function<void()> m_quit;
     // A menu is a window of its own, which neither the tray nor the button owns.
     std::unique_ptr<QMenu> m_menu;
+    QMenu* m_submenu = nullptr;
     bool m_rebuildPending = false;
 };
 

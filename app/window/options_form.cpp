@@ -1,5 +1,7 @@
 #include "options_form.h"
 
+#include "quiet_schedule_field.h"
+#include "sound_choice_field.h"
 #include "window_frame.h"
 
 #include <secrets/secret_text.h>
@@ -46,6 +48,14 @@ void OptionsForm::show(const settings::Options& options)
     showSession(options.session);
     if (m_fields.foreignSitesInProgram)
         m_fields.foreignSitesInProgram->setChecked(options.foreignSitesInProgram);
+    if (m_fields.lookFor) {
+        const settings::AlertOptions& alerts = options.alerts;
+        m_fields.lookFor->setText(alerts.lookFor);
+        m_fields.skip->setText(alerts.skip);
+        m_fields.sound->setValue(alerts.sound);
+        m_fields.quiet->setValue(alerts.quiet);
+        m_fields.phone->setText(alerts.phone);
+    }
 }
 
 void OptionsForm::showSession(const settings::SessionOptions& session)
@@ -88,6 +98,7 @@ settings::Options OptionsForm::read() const
     options.session = {m_fields.autostart->isChecked(), m_fields.startMinimized->isChecked(),
                        m_fields.closeToTray->isChecked()};
     options.foreignSitesInProgram = m_fields.foreignSitesInProgram && m_fields.foreignSitesInProgram->isChecked();
+    options.alerts = alerts();
     return options;
 }
 
@@ -109,6 +120,14 @@ bool OptionsForm::watchOn() const
 int OptionsForm::watchMinutes() const
 {
     return m_fields.watchMinutes->value();
+}
+
+settings::AlertOptions OptionsForm::alerts() const
+{
+    if (!m_fields.lookFor)
+        return {};
+    return {m_fields.lookFor->text(), m_fields.skip->text(), m_fields.sound->value(), m_fields.quiet->value(),
+            m_fields.phone->text()};
 }
 
 } // namespace orvika::app

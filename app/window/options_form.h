@@ -13,6 +13,8 @@ class QWidget;
 
 namespace orvika::app {
 
+class QuietScheduleField;
+class SoundChoiceField;
 class WindowFrame;
 
 // The window's controls that show the options, and the window whose place they keep.
@@ -32,6 +34,12 @@ struct OptionsFields
     QAbstractButton* startMinimized = nullptr;
     QAbstractButton* closeToTray = nullptr;
     QAbstractButton* foreignSitesInProgram = nullptr;
+    // How the user is told of what came in.
+    QLineEdit* lookFor = nullptr;
+    QLineEdit* skip = nullptr;
+    SoundChoiceField* sound = nullptr;
+    QuietScheduleField* quiet = nullptr;
+    QLineEdit* phone = nullptr;
 };
 
 // Moves the options between their value and the window's controls, and nothing more: what
@@ -64,6 +72,7 @@ public:
     bool automaticSignIn() const;
     bool watchOn() const;
     int watchMinutes() const;
+    settings::AlertOptions alerts() const;
 
 private:
     OptionsFields m_fields;
