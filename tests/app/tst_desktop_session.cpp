@@ -144,8 +144,9 @@ private slots:
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QMenu* menu = form.btn_notices->menu();
-        QTRY_VERIFY(!menu->actions().isEmpty() && menu->actions().constLast()->isEnabled());
-        QCOMPARE(menu->actions().constLast()->text(), u"Проверить сейчас"_s);
+        // The check at once comes before quiet hours' submenu.
+        QTRY_VERIFY(menu->actions().size() >= 2 && menu->actions().at(menu->actions().size() - 2)->isEnabled());
+        QCOMPARE(menu->actions().at(menu->actions().size() - 2)->text(), u"Проверить сейчас"_s);
 
         // From the page itself, which takes every other key.
         form.wb->setFocus();

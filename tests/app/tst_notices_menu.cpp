@@ -132,16 +132,19 @@ private slots:
                                     u"**Заказ 9**"_s, u"**Заказ 10**"_s, u"**Заказ 11**"_s, u"**Заказ 12**"_s,
                                     u"Заказ 1"_s,     u"**Заказ 2**"_s};
         QTRY_COMPARE(readMenu(windowMenu()),
-                     newestTen + QStringList({u"---"_s, u"Все уведомления"_s, u"(Проверить сейчас)"_s}));
+                     newestTen
+                         + QStringList({u"---"_s, u"Все уведомления"_s, u"(Проверить сейчас)"_s, u"Не беспокоить"_s}));
         QCOMPARE(windowMenu(), form().parts().windowNotices()->menu());
         // The watcher is off: no check to ask for.
-        QTRY_COMPARE(
-            readMenu(trayMenu()),
-            newestTen + QStringList({u"---"_s, u"Все уведомления"_s, u"(Проверить сейчас)"_s, u"---"_s, u"Выход"_s}));
+        QTRY_COMPARE(readMenu(trayMenu()),
+                     newestTen
+                         + QStringList({u"---"_s, u"Все уведомления"_s, u"(Проверить сейчас)"_s, u"Не беспокоить"_s,
+                                        u"---"_s, u"Выход"_s}));
         watcher()->configure(true, std::chrono::minutes(60));
         QTRY_COMPARE(readMenu(trayMenu()),
                      newestTen
-                         + QStringList({u"---"_s, u"Все уведомления"_s, u"Проверить сейчас"_s, u"---"_s, u"Выход"_s}));
+                         + QStringList({u"---"_s, u"Все уведомления"_s, u"Проверить сейчас"_s, u"Не беспокоить"_s,
+                                        u"---"_s, u"Выход"_s}));
         watcher()->configure(false, std::chrono::minutes(60));
         QTRY_VERIFY(!entry(trayMenu(), u"Проверить сейчас"_s)->isEnabled());
     }
@@ -166,7 +169,7 @@ private slots:
             u"Новый заказ: логотип для кофейни на углу улицы, срочно, бюджет обсуждается, подробности в личке"_s;
         received()->learn({{m_site.url(u"/job/1"_s), longText}, {m_site.url(u"/job/2"_s), longText}});
         received()->markRead({m_site.url(u"/job/2"_s)});
-        QTRY_COMPARE(windowMenu()->actions().size(), 5);
+        QTRY_COMPARE(windowMenu()->actions().size(), 6); // two entries, then the menu's own four
         const QString today = QDateTime::currentDateTime().toString(u"HH:mm"_s);
         windowMenu()->popup(QPoint(0, 0));
         QVERIFY(QTest::qWaitForWindowExposed(windowMenu()));
@@ -222,6 +225,22 @@ private slots:
         QVERIFY(finished.wait(kPageTimeoutMs));
         QVERIFY(finished.constFirst().constFirst().toBool());
         QCOMPARE(m_site.requestsFor(u"/notification/"_s).size(), before + 1);
+    }
+
+    // Quiet hours from the header's menu: the tray's tooltip says so and its menu follows.
+    void quietHours_fromEitherMenu_showOnTheTray()
+    {
+        QTRY_VERIFY(form().parts().tray());
+        QMenu* windowQuiet = entry(windowMenu(), u"Не беспокоить"_s)->menu();
+        QMenu* trayQuiet = entry(trayMenu(), u"Не беспокоить"_s)->menu();
+        QVERIFY(windowQuiet && trayQuiet && windowQuiet != trayQuiet);
+        entry(windowQuiet, u"На 1 час"_s)->trigger();
+        QTRY_VERIFY2(form().parts().tray()->toolTip().contains(u"Не беспокоить: до "_s),
+                     qPrintable(form().parts().tray()->toolTip()));
+        QVERIFY(entry(trayQuiet, u"На 1 час"_s)->isChecked());
+        entry(trayQuiet, u"Выключить"_s)->trigger();
+        QTRY_VERIFY(!form().parts().tray()->toolTip().contains(u"Не беспокоить"_s));
+        QVERIFY(!entry(windowQuiet, u"Выключить"_s)->isEnabled());
     }
 
     void trayClick_bringsTheWindowForwardWithTheBrowserTab()
