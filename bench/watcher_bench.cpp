@@ -3,8 +3,12 @@
 // the memory (PSS) of this process and the engine's helpers with the watcher off, then
 // between two checks with it on; the processor time of one check (the process tree, from the
 // check's start until its hidden page is discarded again); and the processor time of the
-// whole tree over a minute, with the watcher off and between checks with it on. Figures go to standard output as a
-// Markdown table, progress to standard error.
+// whole tree over a minute, with the watcher off and between checks with it on. Then the same
+// with five watched lists of 100 projects each besides the notification page, checked every
+// minute: the memory between rounds, the processor time of one page's check (a round's over
+// its six pages), the idle share between rounds, and the share of one core over three
+// minutes with a round every minute. Figures go
+// to standard output as a Markdown table, progress to standard error.
 
 #include "local_test_site.h"
 #include "process_tree.h"
@@ -37,6 +41,9 @@ constexpr int kLinks = 100;
 constexpr int kChecks = 7;
 constexpr int kSettleMs = 5000;
 constexpr int kIdleMs = 60000;
+constexpr int kLists = 5;
+constexpr int kRounds = 5;
+constexpr int kListedMs = 3 * 60000;
 
 QByteArray notificationPage()
 {
@@ -46,6 +53,20 @@ QByteArray notificationPage()
             + QByteArray::number(i) + "</a></p>";
     }
     return body + "</body></html>";
+}
+
+// A list of new projects as a job exchange shows them: a title link, a summary and the
+// client's link in each item.
+QByteArray listPage(int list)
+{
+    QByteArray body = "<!doctype html><html><body><h1>Новые заказы</h1><div id=\"projects\">";
+    for (int i = 1; i <= kLinks; ++i) {
+        const QByteArray n = QByteArray::number(list * 1000 + i);
+        body += "<article class=\"project\"><h3><a href=\"/project/" + n + "\">Заказ " + n
+            + ": логотип и фирменный стиль</a></h3><p>Описание заказа " + n
+            + ", две строки текста о том, что нужно сделать.</p><a href=\"/client/" + n + "\">Заказчик</a></article>";
+    }
+    return body + "</div></body></html>";
 }
 
 double median(QList<double> values)
@@ -160,6 +181,44 @@ int main(int argc, char* argv[])
         [&site, checksBefore] { return site.requestsFor(u"/notification/"_s).size() > checksBefore; }, 120000);
     const qint64 comeBackMs = checked ? sinceBack.elapsed() : -1;
 
+    // Five watched lists besides the notification page, looked at one after another.
+    progress(u"Watched lists: %1 of %2 projects each"_s.arg(kLists).arg(kLinks));
+    watcher.configure(true, 60min);
+    watcher.setWordsForEveryList(orvika::watcher::WordFilter(u"логотип, баннер"_s, u"срочно"_s));
+    for (int list = 1; list <= kLists; ++list) {
+        const QString path = u"/list/%1"_s.arg(list);
+        site.setPage(path, listPage(list));
+        watcher.lists()->add(site.url(path), u"Список %1"_s.arg(list),
+                             {u"#projects > article.project"_s, u"#projects > article.project h3 > a"_s}, kLinks);
+    }
+    QList<double> roundCpu;
+    for (int i = 0; i < kRounds; ++i) {
+        QSignalSpy finished(&watcher, &NotificationWatcher::checkFinished);
+        const auto before = treeCpuSnapshot(self);
+        watcher.checkNow();
+        finished.wait(120000);
+        [[maybe_unused]] const bool discarded = QTest::qWaitFor(
+            [&watcher] {
+                return watcher.check()->page()->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
+            },
+            30000);
+        roundCpu << treeCpuSince(self, before);
+        progress(u"Round %1: %2 ms of processor time"_s.arg(i + 1).arg(roundCpu.constLast(), 0, 'f', 1));
+    }
+    QTest::qWait(kSettleMs);
+    const double pssLists = treePssMiB(self);
+    const double idleLists = idleShare();
+    progress(u"Every minute for three minutes"_s);
+    watcher.configure(true, 1min);
+    QSignalSpy rounds(&watcher, &NotificationWatcher::checkFinished);
+    QElapsedTimer listed;
+    listed.start();
+    QTest::qWait(kListedMs);
+    // A renderer that has gone by the end takes its processor time with it, so the rounds are
+    // counted at what one costs, measured above.
+    const double listedShare =
+        idleLists + double(rounds.size()) * median(roundCpu) / double(listed.elapsed()) * 100.0;
+
     QTextStream out(stdout);
     out << "| what | figure | target |\n|---|---:|---|\n";
     out << "| PSS of the process tree, watcher off | " << QString::number(pssOff, 'f', 1) << " MiB | |\n";
@@ -174,5 +233,16 @@ int main(int argc, char* argv[])
         << " %) | under 0.2% |\n";
     out << "| next check after the site is back (a page of it loaded in the pane), the wait doubled to 20 min | "
         << comeBackMs << " ms | a few seconds |\n";
+    out << "| PSS between rounds, the notification page and " << kLists << " lists of " << kLinks << " | "
+        << QString::number(pssLists, 'f', 1) << " MiB (" << QString::number(pssLists / pssOff, 'f', 3)
+        << "× the watcher off) | within 1.10× |\n";
+    out << "| processor time of one page's check in a round of " << kLists + 1 << " (median of " << kRounds
+        << " rounds) | " << QString::number(median(roundCpu) / (kLists + 1), 'f', 1) << " ms | printed |\n";
+    out << "| the idle tree between rounds, with the lists | " << QString::number(idleLists, 'f', 3)
+        << " % of one core (the watcher's share: " << QString::number(idleLists - idleOff, 'f', 3)
+        << " %) | under 0.5% |\n";
+    out << "| share of one core over " << kListedMs / 60000 << " min, a round every minute, rounds included | "
+        << QString::number(listedShare, 'f', 3)
+        << " % (the watcher's share: " << QString::number(listedShare - idleOff, 'f', 3) << " %) | printed |\n";
     return 0;
 }

@@ -66,6 +66,17 @@ const dom = {
         element.dispatchEvent(new Event('change', { bubbles: true }));
     },
     // Whether the document holds an input with this id.
+    // A link that leads to a page: not a script, and not a place in this one.
+    leadsToPage(element) {
+        if (element.localName !== 'a' || !element.hasAttribute('href'))
+            return false;
+        const written = String(element.getAttribute('href')).trim();
+        return written !== '' && !written.startsWith('#') && element.protocol !== 'javascript:';
+    },
+    // What the element shows the user, or its text where it is not laid out.
+    textOf(element) {
+        return String(element.innerText || element.textContent || '');
+    },
     hasInputWithId(id) {
         return Array.from(dom.elements('input')).some(input => dom.id(input) === id);
     },

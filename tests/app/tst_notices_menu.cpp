@@ -1,6 +1,7 @@
 #include "form_fixture.h"
 #include "gui_test_main.h"
 #include "local_test_site.h"
+#include "menu_reading.h"
 #include <app/desktop/notices_menu.h>
 #include <app/desktop/tray_icon.h>
 #include <app/program_parts.h>
@@ -22,38 +23,8 @@ using orvika::testing::LocalTestSite;
 using orvika::watcher::NotificationLink;
 using orvika::watcher::ReceivedNotifications;
 
-namespace {
-
-// A menu as the user reads it: "**text**" in bold, "(text)" greyed, "---" a separator; when
-// an entry came, at its right, is left out.
-QStringList readMenu(const QMenu* menu)
-{
-    QStringList entries;
-    for (const QAction* action : menu->actions()) {
-        if (action->isSeparator()) {
-            entries << u"---"_s;
-            continue;
-        }
-        QString text = action->text().section(u'\t', 0, 0);
-        if (action->font().bold())
-            text = u"**"_s + text + u"**"_s;
-        if (!action->isEnabled())
-            text = u'(' + text + u')';
-        entries << text;
-    }
-    return entries;
-}
-
-QAction* entry(const QMenu* menu, const QString& text)
-{
-    for (QAction* action : menu->actions()) {
-        if (action->text().section(u'\t', 0, 0) == text)
-            return action;
-    }
-    return nullptr;
-}
-
-} // namespace
+using orvika::testing::menuEntry;
+using orvika::testing::readMenu;
 
 // The list of what came in, as the tray's menu and the header's notification button show it.
 class NoticesMenuTest final : public QObject
@@ -146,7 +117,7 @@ private slots:
                          + QStringList({u"---"_s, u"Все уведомления"_s, u"Проверить сейчас"_s, u"Не беспокоить"_s,
                                         u"---"_s, u"Выход"_s}));
         watcher()->configure(false, std::chrono::minutes(60));
-        QTRY_VERIFY(!entry(trayMenu(), u"Проверить сейчас"_s)->isEnabled());
+        QTRY_VERIFY(!menuEntry(trayMenu(), u"Проверить сейчас"_s)->isEnabled());
     }
 
     void menuEntry_isOtherPeoplesTextOnOneLine_andAnAmpersandShowsAsItself()
@@ -197,8 +168,8 @@ private slots:
         received()->learn({job(1), job(2), job(3)});
         QCOMPARE(form().PageControl1->currentWidget(), form().TabSheet2);
 
-        QTRY_VERIFY(entry(windowMenu(), u"Заказ 2"_s));
-        entry(windowMenu(), u"Заказ 2"_s)->trigger();
+        QTRY_VERIFY(menuEntry(windowMenu(), u"Заказ 2"_s));
+        menuEntry(windowMenu(), u"Заказ 2"_s)->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(form().wb->url(), m_site.url(u"/job/2"_s), kPageTimeoutMs);
         QCOMPARE(form().PageControl1->currentWidget(), form().TabSheet1);
         QCOMPARE(form().btn_notices->text(), u"Уведомления (2)"_s);
@@ -206,7 +177,7 @@ private slots:
 
         // The notification page lists two of the three: those are read once it shows.
         form().PageControl1->setCurrentWidget(form().TabSheet2);
-        entry(trayMenu(), u"Все уведомления"_s)->trigger();
+        menuEntry(trayMenu(), u"Все уведомления"_s)->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(form().btn_notices->text(), u"Уведомления (1)"_s, kPageTimeoutMs);
         QCOMPARE(form().wb->url(), m_site.url(u"/notification/"_s));
         QCOMPARE(form().PageControl1->currentWidget(), form().TabSheet1);
@@ -218,10 +189,10 @@ private slots:
         // A page without notifications: nothing to announce, so no desktop service is needed.
         m_site.setPage(u"/notification/"_s, "<p>Уведомлений нет</p>");
         watcher()->configure(true, std::chrono::minutes(60));
-        QTRY_VERIFY(entry(trayMenu(), u"Проверить сейчас"_s)->isEnabled());
+        QTRY_VERIFY(menuEntry(trayMenu(), u"Проверить сейчас"_s)->isEnabled());
         const qsizetype before = m_site.requestsFor(u"/notification/"_s).size();
         QSignalSpy finished(watcher(), &orvika::watcher::NotificationWatcher::checkFinished);
-        entry(trayMenu(), u"Проверить сейчас"_s)->trigger();
+        menuEntry(trayMenu(), u"Проверить сейчас"_s)->trigger();
         QVERIFY(finished.wait(kPageTimeoutMs));
         QVERIFY(finished.constFirst().constFirst().toBool());
         QCOMPARE(m_site.requestsFor(u"/notification/"_s).size(), before + 1);
@@ -231,16 +202,16 @@ private slots:
     void quietHours_fromEitherMenu_showOnTheTray()
     {
         QTRY_VERIFY(form().parts().tray());
-        QMenu* windowQuiet = entry(windowMenu(), u"Не беспокоить"_s)->menu();
-        QMenu* trayQuiet = entry(trayMenu(), u"Не беспокоить"_s)->menu();
+        QMenu* windowQuiet = menuEntry(windowMenu(), u"Не беспокоить"_s)->menu();
+        QMenu* trayQuiet = menuEntry(trayMenu(), u"Не беспокоить"_s)->menu();
         QVERIFY(windowQuiet && trayQuiet && windowQuiet != trayQuiet);
-        entry(windowQuiet, u"На 1 час"_s)->trigger();
+        menuEntry(windowQuiet, u"На 1 час"_s)->trigger();
         QTRY_VERIFY2(form().parts().tray()->toolTip().contains(u"Не беспокоить: до "_s),
                      qPrintable(form().parts().tray()->toolTip()));
-        QVERIFY(entry(trayQuiet, u"На 1 час"_s)->isChecked());
-        entry(trayQuiet, u"Выключить"_s)->trigger();
+        QVERIFY(menuEntry(trayQuiet, u"На 1 час"_s)->isChecked());
+        menuEntry(trayQuiet, u"Выключить"_s)->trigger();
         QTRY_VERIFY(!form().parts().tray()->toolTip().contains(u"Не беспокоить"_s));
-        QVERIFY(!entry(windowQuiet, u"Выключить"_s)->isEnabled());
+        QVERIFY(!menuEntry(windowQuiet, u"Выключить"_s)->isEnabled());
     }
 
     void trayClick_bringsTheWindowForwardWithTheBrowserTab()

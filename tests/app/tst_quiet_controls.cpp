@@ -1,3 +1,4 @@
+#include "menu_reading.h"
 #include <app/desktop/quiet_hours.h>
 #include <app/desktop/quiet_menu.h>
 #include <app/desktop/tray_icon.h>
@@ -17,40 +18,8 @@ using orvika::app::QuietScheduleField;
 using orvika::app::TrayIcon;
 using orvika::settings::QuietSchedule;
 
-namespace {
-
-// A menu as the user reads it: "(text)" greyed, "[x] text" ticked, "---" a separator; hidden
-// entries left out.
-QStringList readMenu(const QMenu* menu)
-{
-    QStringList entries;
-    for (const QAction* action : menu->actions()) {
-        if (!action->isVisible())
-            continue;
-        if (action->isSeparator()) {
-            entries << u"---"_s;
-            continue;
-        }
-        QString text = action->text();
-        if (action->isChecked())
-            text = u"[x] "_s + text;
-        if (!action->isEnabled())
-            text = u'(' + text + u')';
-        entries << text;
-    }
-    return entries;
-}
-
-QAction* entry(const QMenu* menu, const QString& text)
-{
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
-}
-
-} // namespace
+using orvika::testing::menuEntry;
+using orvika::testing::readMenu;
 
 // What the user turns quiet hours with and sees them by: the menu "Не беспокоить" (the tray's
 // and the header's, over the same quiet hours), the tray icon, and the schedule on the options tab.
@@ -70,7 +39,7 @@ private slots:
         const QStringList calm{u"До отключения"_s, u"На 1 час"_s, u"До утра"_s, u"---"_s, u"(Выключить)"_s};
         QCOMPARE(readMenu(tray.menu()), calm);
 
-        entry(tray.menu(), u"На 1 час"_s)->trigger();
+        menuEntry(tray.menu(), u"На 1 час"_s)->trigger();
         const QStringList anHour{u"(Не беспокоить: до 13:00)"_s,
                                  u"До отключения"_s,
                                  u"[x] На 1 час"_s,
@@ -81,8 +50,8 @@ private slots:
         QCOMPARE(readMenu(window.menu()), anHour);
 
         // Picked again, a choice stays ticked rather than toggling off.
-        entry(window.menu(), u"До отключения"_s)->trigger();
-        entry(window.menu(), u"До отключения"_s)->trigger();
+        menuEntry(window.menu(), u"До отключения"_s)->trigger();
+        menuEntry(window.menu(), u"До отключения"_s)->trigger();
         const QStringList untilOff{u"(Не беспокоить: до отключения)"_s,
                                    u"[x] До отключения"_s,
                                    u"На 1 час"_s,
@@ -92,7 +61,7 @@ private slots:
         QCOMPARE(readMenu(tray.menu()), untilOff);
         QCOMPARE(readMenu(window.menu()), untilOff);
 
-        entry(window.menu(), u"Выключить"_s)->trigger();
+        menuEntry(window.menu(), u"Выключить"_s)->trigger();
         QCOMPARE(readMenu(tray.menu()), calm);
 
         // The schedule's own quiet ticks no choice of the user's, and can be turned off.
@@ -101,7 +70,7 @@ private slots:
         QCOMPARE(readMenu(tray.menu()),
                  QStringList({u"(Не беспокоить: до 08:00)"_s, u"До отключения"_s, u"На 1 час"_s, u"До утра"_s, u"---"_s,
                               u"Выключить"_s}));
-        entry(tray.menu(), u"Выключить"_s)->trigger();
+        menuEntry(tray.menu(), u"Выключить"_s)->trigger();
         QCOMPARE(readMenu(window.menu()), calm);
     }
 

@@ -33,18 +33,6 @@ function stableClasses(element) {
     return Array.from(element.classList).filter(isStableClass);
 }
 
-// A link that leads to a page: not a script, and not a place in this one.
-function leadsToPage(element) {
-    if (element.localName !== 'a' || !element.hasAttribute('href'))
-        return false;
-    const written = String(element.getAttribute('href')).trim();
-    return written !== '' && !written.startsWith('#') && element.protocol !== 'javascript:';
-}
-
-function textOf(element) {
-    return String(element.innerText || element.textContent || '').trim();
-}
-
 function positionAmongItsType(element) {
     let position = 1;
     for (let sibling = element.previousElementSibling; sibling; sibling = sibling.previousElementSibling) {
@@ -89,7 +77,7 @@ function positionUntilFits(steps, fits) {
 // The links at the relative path inside an item; the empty path is the item itself.
 function linksIn(item, relativePath) {
     const found = relativePath === '' ? [item] : Array.from(item.querySelectorAll(':scope > ' + relativePath));
-    return found.filter(leadsToPage);
+    return found.filter(dom.leadsToPage);
 }
 
 // The clicked link's list if `item` were one of its items: the path from the item down to the
@@ -150,7 +138,7 @@ if (!link)
     link = Array.from(dom.elements('a')).find(a => a.hasAttribute('href') && a.href === wanted) || null;
 if (!link)
     return notFound;
-if (!leadsToPage(link))
+if (!dom.leadsToPage(link))
     return { ok: false, why: 'ссылка не ведёт на другую страницу' };
 
 // The nearest level with the most items wins: the cells of a table's row repeat too, but fewer
@@ -167,12 +155,12 @@ if (!best || best.size < 2)
 const container = best.item.parentElement;
 const item = containerSelector(container) + ' > ' + simpleSelector(best.item.localName, best.classes, 0);
 const links = best.relativePath === '' ? item : item + ' > ' + best.relativePath;
-const matched = Array.from(document.querySelectorAll(links)).filter(leadsToPage);
+const matched = Array.from(document.querySelectorAll(links)).filter(dom.leadsToPage);
 if (!matched.includes(link) || matched.some(found => !container.contains(found)))
     return { ok: false, why: 'список не удалось отделить от остальной страницы' };
 return {
     ok: true,
     rule: { item: item, links: links },
     count: matched.length,
-    texts: matched.slice(0, 3).map(textOf),
+    texts: matched.slice(0, 3).map(link => dom.textOf(link).trim()),
 };

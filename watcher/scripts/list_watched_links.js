@@ -4,25 +4,13 @@
 // the item around it, where the words filter reads a project's title and summary together.
 const contextLength = 600;
 
-// A link that leads to a page: not a script, and not a place in this one.
-function leadsToPage(element) {
-    if (element.localName !== 'a' || !element.hasAttribute('href'))
-        return false;
-    const written = String(element.getAttribute('href')).trim();
-    return written !== '' && !written.startsWith('#') && element.protocol !== 'javascript:';
-}
-
-function textOf(element) {
-    return String(element.innerText || element.textContent || '');
-}
-
 const answer = { href: String(document.location.href), passwd: dom.hasInputWithId(args.site.passwordId) };
 let found;
 try {
     // Both selectors are tried here, so that a broken item selector is told apart from a list
     // that is empty today.
     document.querySelectorAll(args.rule.item);
-    found = Array.from(document.querySelectorAll(args.rule.links)).filter(leadsToPage);
+    found = Array.from(document.querySelectorAll(args.rule.links)).filter(dom.leadsToPage);
 } catch (e) {
     return Object.assign(answer, { matched: -1, links: [] });
 }
@@ -35,7 +23,7 @@ for (const link of found) {
     listed.add(href);
     const item = link.closest(args.rule.item) || link;
     // Cut by code points, so that no half of a character is left at the end.
-    const context = Array.from(textOf(item).replace(/\s+/g, ' ').trim()).slice(0, contextLength).join('');
-    links.push({ href: href, text: textOf(link).trim(), context: context });
+    const context = Array.from(dom.textOf(item).replace(/\s+/g, ' ').trim()).slice(0, contextLength).join('');
+    links.push({ href: href, text: dom.textOf(link).trim(), context: context });
 }
 return Object.assign(answer, { matched: found.length, links: links });
