@@ -90,18 +90,23 @@ void ListWatching::ask(const QUrl& page, const QString& title, const watcher::De
         return;
     }
     m_showStatus(u"Список под наблюдением: %1 %2"_s.arg(rule.count).arg(links), false);
-    takeFirstLook(id, rule.rule);
+    takeFirstLook(id, page, rule.rule);
 }
 
-void ListWatching::takeFirstLook(const QString& listId, const watcher::ListRule& rule)
+void ListWatching::takeFirstLook(const QString& listId, const QUrl& page, const watcher::ListRule& rule)
 {
     // What the user has in front of them now was there before they asked: not news. Failing
     // that, the watcher's first look at the page takes its place.
     m_pane->runStep(watcher::listWatchedLinksStep(), watcher::listWatchedLinksArguments(*m_site, rule), this,
-                    [this, listId](const browser::StepOutcome& outcome) {
+                    [this, listId, page](const browser::StepOutcome& outcome) {
                         const watcher::WatchedListing listing = outcome.ok ? watcher::readWatchedListing(outcome.value)
                                                                            : watcher::WatchedListing{};
-                        if (listing.matched > 0) {
+                        // The pane may have moved on while the question was open.
+                        const auto where = [](const QUrl& address) {
+                            return address.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment
+                                                    | QUrl::StripTrailingSlash);
+                        };
+                        if (listing.matched > 0 && where(listing.page) == where(page)) {
                             QList<QUrl> links;
                             for (const watcher::WatchedItem& item : listing.items)
                                 links.append(item.address);

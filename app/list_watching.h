@@ -57,7 +57,7 @@ signals:
 private:
     void addMenuItem(QMenu* menu, const QWebEngineContextMenuRequest* request);
     void ask(const QUrl& page, const QString& title, const watcher::DerivedRule& rule);
-    void takeFirstLook(const QString& listId, const watcher::ListRule& rule);
+    void takeFirstLook(const QString& listId, const QUrl& page, const watcher::ListRule& rule);
 
     browser::BrowserPane* m_pane;
     std::shared_ptr<const signin::Site> m_site;

@@ -4,6 +4,8 @@
 #include <app/desktop/quiet_hours.h>
 #include <watcher/phone_push.h>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace orvika::app {
@@ -34,9 +36,11 @@ NewItemAlerts::~NewItemAlerts() = default;
 
 void NewItemAlerts::apply(const settings::AlertOptions& options)
 {
-    // Saved options are a fresh start for the sound and the phone: what failed before is
-    // tried again before it is said again.
-    setNote({});
+    // A sound that failed is tried again before it is said again; the phone's failure is said
+    // until a post gets through, or the address changes.
+    if (m_note.startsWith(u"Звук: "_s) || options.phone != m_phoneAddress)
+        setNote({});
+    m_phoneAddress = options.phone;
     m_sound->setOptions(options.sound);
     m_phone->setAddress(options.phone);
     m_quiet->setSchedule(options.quiet);
@@ -54,11 +58,22 @@ void NewItemAlerts::announce(const watcher::Announcement& announcement)
     }
     m_notice(announcement.title, announcement.text, announcement.onClick);
     m_phone->send(announcement.title, announcement.text, announcement.link);
+    ++m_shownInRound;
 }
 
-void NewItemAlerts::roundEnded(qsizetype announced)
+void NewItemAlerts::announceSiteNotice(const QString& title, const QString& text, std::function<void()> onClick)
 {
-    if (announced > 0 && !m_quiet->isQuiet())
+    if (m_quiet->isQuiet()) {
+        m_quiet->countMissed(0, 1);
+        return;
+    }
+    m_notice(title, text, std::move(onClick));
+}
+
+void NewItemAlerts::roundEnded(qsizetype)
+{
+    // Not for what quiet hours held back, even when they have ended since.
+    if (std::exchange(m_shownInRound, 0) > 0 && !m_quiet->isQuiet())
         m_sound->play();
 }
 

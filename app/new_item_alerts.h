@@ -41,6 +41,9 @@ public:
     void apply(const settings::AlertOptions& options);
 
     void announce(const watcher::Announcement& announcement);
+    // A notice of the site's own pages (a chat message): shown unless it is quiet, when it is
+    // counted among the notifications that came meanwhile.
+    void announceSiteNotice(const QString& title, const QString& text, std::function<void()> onClick);
     // A round of checks has ended with `announced` announcements: one sound for all of them.
     void roundEnded(qsizetype announced);
 
@@ -62,6 +65,8 @@ private:
     NewItemSound* m_sound;
     watcher::PhonePush* m_phone;
     QString m_note;
+    qsizetype m_shownInRound = 0; // the sound is for what the user was shown
+    QString m_phoneAddress;
 };
 
 } // namespace orvika::app

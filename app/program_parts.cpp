@@ -143,7 +143,7 @@ void ProgramParts::buildBrowserHabits(QWebEngineProfile* profile)
     new browser::WebNotifications(
         profile, m_isSitePage,
         [this](const QString& title, const QString& text, std::function<void()> onClick) {
-            m_notifications->show(title, text, std::move(onClick));
+            m_alerts->announceSiteNotice(title, text, std::move(onClick));
         },
         [this] { m_hooks.bringForward(true); }, this);
 }

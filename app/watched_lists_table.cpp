@@ -3,12 +3,16 @@
 #include <browser/plain_text.h>
 #include <watcher/watched_lists.h>
 
+#include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +62,11 @@ WatchedListsTable::WatchedListsTable(watcher::WatchedLists* lists, QWidget* pare
     connect(m_remove, &QPushButton::clicked, this, &WatchedListsTable::removeSelected);
     // Later: a change made from one of the table's own cells must not empty the table under it.
     connect(m_lists, &watcher::WatchedLists::changed, this, &WatchedListsTable::fill, Qt::QueuedConnection);
+    // A look at a list that ends while the user types its words waits for the typing to end.
+    connect(m_table->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        if (std::exchange(m_fillWhenEdited, false))
+            QMetaObject::invokeMethod(this, &WatchedListsTable::fill, Qt::QueuedConnection);
+    });
     fill();
 }
 
@@ -72,6 +81,11 @@ QString WatchedListsTable::foundText(int matched)
 
 void WatchedListsTable::fill()
 {
+    // An open cell editor has the focus inside the table.
+    if (QWidget* focus = QApplication::focusWidget(); focus && m_table->viewport()->isAncestorOf(focus)) {
+        m_fillWhenEdited = true;
+        return;
+    }
     m_filling = true;
     const QString selected = idOfRow(m_table->currentRow());
     m_table->setRowCount(0);

@@ -42,6 +42,7 @@ private:
     QPushButton* m_remove;
     QLabel* m_hint;
     bool m_filling = false;
+    bool m_fillWhenEdited = false;
 };
 
 } // namespace orvika::app

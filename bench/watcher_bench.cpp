@@ -216,8 +216,7 @@ int main(int argc, char* argv[])
     QTest::qWait(kListedMs);
     // A renderer that has gone by the end takes its processor time with it, so the rounds are
     // counted at what one costs, measured above.
-    const double listedShare =
-        idleLists + double(rounds.size()) * median(roundCpu) / double(listed.elapsed()) * 100.0;
+    const double listedShare = idleLists + double(rounds.size()) * median(roundCpu) / double(listed.elapsed()) * 100.0;
 
     QTextStream out(stdout);
     out << "| what | figure | target |\n|---|---:|---|\n";

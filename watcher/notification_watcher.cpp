@@ -31,10 +31,15 @@ NotificationWatcher::NotificationWatcher(WatcherSetup setup, QObject* parent)
             [this] { std::erase_if(m_listSeen, [this](const auto& entry) { return !m_lists->find(entry.first); }); });
     signin::SignInLock* lock = m_setup.lock;
     const std::function<bool()> automatic = m_setup.automaticSignIn;
+    // A round's later pages may come while the pane's chain signs in: two sign-ins at once
+    // would spoil each other's session.
+    const signin::SignInChain* chain = m_setup.chain;
     m_check = new NotificationCheck(
         m_setup.profile, m_setup.site,
-        [lock, automatic] { return automatic && automatic() && !(lock && lock->isLocked()); }, *m_setup.credentials,
-        this);
+        [lock, automatic, chain] {
+            return automatic && automatic() && !(lock && lock->isLocked()) && !(chain && chain->isRunning());
+        },
+        *m_setup.credentials, this);
     m_check->setSignedInOrigins(&m_signedIn);
     connect(m_check, &NotificationCheck::finished, this, &NotificationWatcher::onCheckFinished);
 
@@ -283,10 +288,18 @@ void NotificationWatcher::onListLooked(const QString& id, const NotificationChec
     }
     SeenNotifications& seen = seenOf(id);
     QList<NotificationLink> fresh;
+    QList<QUrl> cameInElsewhere;
     for (const NotificationLink& link : result.links) {
-        if (!seen.contains(link.address))
+        if (seen.contains(link.address))
+            continue;
+        // Already come in, through another list or the notification page: seen here too,
+        // never told twice.
+        if (m_received->contains(link.address))
+            cameInElsewhere.append(link.address);
+        else
             fresh.append(link);
     }
+    seen.markSeen(cameInElsewhere);
     QList<QUrl> freshAddresses;
     for (const NotificationLink& link : std::as_const(fresh))
         freshAddresses.append(link.address);

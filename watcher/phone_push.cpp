@@ -6,6 +6,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace orvika::watcher {
@@ -170,12 +172,20 @@ void PhonePush::setAddress(const QString& text)
     QUrl address;
     if (addressProblem(text).isEmpty())
         address = QUrl(text.trimmed());
-    m_authorization.clear();
+    QByteArray authorization;
     if (hasCredentials(address)) {
         const QString pair = address.userName(QUrl::FullyDecoded) + u':' + address.password(QUrl::FullyDecoded);
-        m_authorization = "Basic " + pair.toUtf8().toBase64();
+        authorization = "Basic " + pair.toUtf8().toBase64();
     }
-    m_topic = address.adjusted(QUrl::RemoveUserInfo);
+    const QUrl topic = address.adjusted(QUrl::RemoveUserInfo);
+    // Another address starts afresh: its first failure is said, and what the old one answers
+    // to the post on its way is no news of it.
+    if (topic != m_topic || authorization != m_authorization) {
+        m_failing = false;
+        m_onItsWayToAnother = !m_onItsWay.isNull();
+    }
+    m_authorization = authorization;
+    m_topic = topic;
     if (!isOn()) {
         m_waiting.clear();
         dropTheOneOnItsWay();
@@ -251,6 +261,10 @@ void PhonePush::finish(QNetworkReply* reply)
     reply->deleteLater();
     m_onItsWay.clear();
     const QString reason = m_refusedRedirect.isEmpty() ? reasonFor(*reply) : m_refusedRedirect;
+    if (std::exchange(m_onItsWayToAnother, false)) {
+        sendNext();
+        return;
+    }
     if (reason.isEmpty() && m_failing) {
         m_failing = false;
         Q_EMIT delivered();
@@ -263,6 +277,7 @@ void PhonePush::finish(QNetworkReply* reply)
 
 void PhonePush::dropTheOneOnItsWay()
 {
+    m_onItsWayToAnother = false;
     if (QNetworkReply* reply = m_onItsWay.data()) {
         m_onItsWay.clear();
         reply->disconnect(this);

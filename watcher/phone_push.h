@@ -80,6 +80,7 @@ private:
     QPointer<QNetworkReply> m_onItsWay;
     QString m_refusedRedirect; // why the post on its way was stopped at a redirect
     bool m_failing = false;
+    bool m_onItsWayToAnother = false; // the post on its way went to the address before the last change
 };
 
 } // namespace orvika::watcher

@@ -58,14 +58,32 @@ void ReceivedNotifications::learn(const QList<NotificationLink>& links, Reading 
     }
     if (!fresh.isEmpty()) {
         m_items = fresh + m_items;
-        if (m_items.size() > kCapacity)
-            m_items.resize(kCapacity);
+        dropTheOldestOverCapacity();
         changedAny = true;
     }
     if (!changedAny)
         return;
     save();
     emit changed();
+}
+
+void ReceivedNotifications::dropTheOldestOverCapacity()
+{
+    // Read ones give way first: a busy list's skipped items must not push out what still
+    // waits for the user.
+    while (m_items.size() > kCapacity) {
+        const auto oldestRead = std::find_if(m_items.crbegin(), m_items.crend(),
+                                             [](const ReceivedNotification& item) { return item.read; });
+        if (oldestRead == m_items.crend())
+            m_items.removeLast();
+        else
+            m_items.erase(std::next(oldestRead).base());
+    }
+}
+
+bool ReceivedNotifications::contains(const QUrl& address) const
+{
+    return indexOf(address) >= 0;
 }
 
 void ReceivedNotifications::markRead(const QList<QUrl>& addresses)

@@ -34,7 +34,7 @@ class ReceivedNotifications final : public QObject
     Q_DISABLE_COPY_MOVE(ReceivedNotifications)
 
 public:
-    // Enough for a menu and a glance back; older ones drop out.
+    // Enough for a menu and a glance back; older ones drop out, read ones first.
     static constexpr qsizetype kCapacity = 50;
     // In code points, "…" included; a longer text keeps its beginning.
     static constexpr qsizetype kTextLimit = 200;
@@ -53,6 +53,7 @@ public:
     // Newest first; among those learnt at once, in the page's order.
     const QList<ReceivedNotification>& all() const { return m_items; }
     int unreadCount() const;
+    bool contains(const QUrl& address) const;
 
     enum class Reading {
         Unread,    // announced: the user has not seen them yet
@@ -73,6 +74,7 @@ signals:
 
 private:
     qsizetype indexOf(const QUrl& address) const;
+    void dropTheOldestOverCapacity();
     void load();
     void save();
 

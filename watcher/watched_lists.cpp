@@ -125,7 +125,8 @@ void WatchedLists::setLooked(const QString& id, int matched)
 {
     if (WatchedList* list = findEditable(id); list && (list->matched != matched || !list->firstLookDone)) {
         list->matched = matched;
-        list->firstLookDone = true;
+        // A look that found nothing marked nothing seen.
+        list->firstLookDone = list->firstLookDone || matched > 0;
         save();
     }
 }

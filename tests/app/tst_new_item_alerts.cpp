@@ -86,21 +86,23 @@ private slots:
             item(u"Новое в списке «Заказы»: 7"_s, u"И ещё 2 новые ссылки"_s, Announcement::Kind::ListItem, 2));
         alerts.announce(item(u"Новое в списке «Заказы»"_s, u"Баннер"_s, Announcement::Kind::ListItem));
         alerts.announce(item(u"Новое уведомление"_s, u"Сообщение"_s));
-        alerts.roundEnded(3);
+        alerts.announceSiteNotice(u"Чат"_s, u"Сообщение в чате"_s, {}); // the site's own, from a page
         QCOMPARE(m_notices.size(), 2);
-        QCOMPARE(m_sounds.size(), 1);
 
         // Its end says what came meanwhile, once; what follows goes out as before, and the
         // phone has had nothing in between.
         alerts.quietHours()->turnOff();
         QTRY_COMPARE(m_notices.mid(2),
-                     QStringList{u"Не беспокоить: выключено: Пока было тихо: 3 новых заказа и 1 новое "
-                                 u"уведомление"_s});
+                     QStringList{u"Не беспокоить: выключено: Пока было тихо: 3 новых заказа и 2 новых "
+                                 u"уведомления"_s});
+        // The round that was under way when quiet ended has shown nothing: no sound for it.
+        alerts.roundEnded(3);
+        QCOMPARE(m_sounds.size(), 1);
         alerts.announce(item(u"Новое уведомление"_s, u"После"_s));
         QTRY_COMPARE(postedTitles(), (QStringList{u"Логотип"_s, u"Ответ заказчика"_s, u"После"_s}));
     }
 
-    void aPhoneThatFails_isSaidOnce_andASaveStartsAfresh()
+    void aPhoneThatFails_isSaidOnce_untilAnotherAddressIsSaved()
     {
         NewItemAlerts alerts([](const QString&, const QString&, const std::function<void()>&) {}, QString(), nullptr);
         QSignalSpy notes(&alerts, &NewItemAlerts::noteChanged);
@@ -113,8 +115,14 @@ private slots:
         QTRY_VERIFY(alerts.note().startsWith(u"Телефон: не отправлено"_s));
         QCOMPARE(notes.size(), 1);
 
+        // Other options saved: still said. Another address: said again once it fails too.
+        alerts.apply(options);
+        QVERIFY(alerts.note().startsWith(u"Телефон: не отправлено"_s));
+        options.phone = m_phone.url(u"/missing-too"_s).toString();
         alerts.apply(options);
         QCOMPARE(alerts.note(), QString());
+        alerts.announce(item(u"Новое уведомление"_s, u"Три"_s));
+        QTRY_VERIFY(alerts.note().startsWith(u"Телефон: не отправлено"_s));
     }
 };
 

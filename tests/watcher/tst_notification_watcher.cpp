@@ -167,6 +167,8 @@ private slots:
         QVERIFY(m_site->start());
         m_exchange = std::make_unique<NotificationExchange>(*m_site);
         m_siteRule = std::make_shared<orvika::signin::Site>(m_site->url());
+        m_projects.clear();
+        m_projectClass = u"project"_s;
         m_announced.clear();
         m_opened.clear();
         m_automatic = true;
@@ -295,6 +297,30 @@ private slots:
         m_watcher->checkNow();
         QVERIFY(nextCheck());
         QVERIFY2(m_watcher->note().startsWith(u"Новых уведомлений нет"_s), qPrintable(m_watcher->note()));
+    }
+
+    // A list empty at the first look (its items drawn later by a script, or none yet) takes
+    // its first look when it shows links; a project in two lists is told of once.
+    void watchedList_firstLookWithLinks_andAProjectInTwoLists_toldOnce()
+    {
+        m_exchange->setOpenToAll(true);
+        serveProjects();
+        startWatcher(1h);
+        watchProjects();
+        m_watcher->lists()->add(m_site->url(u"/projects/?sort=new"_s), u"Свежие"_s,
+                                {u"#projects > article.project"_s, u"#projects > article.project h3 > a"_s}, 0);
+        m_watcher->checkNow();
+        QVERIFY(nextCheck());
+        m_projects = {u"Вёрстка лендинга|Макет готов"_s, u"Тексты|Сорок карточек"_s};
+        m_watcher->checkNow();
+        QVERIFY(nextCheck());
+        QCOMPARE(texts(), QStringList());
+
+        m_projects.prepend(u"Логотип|для кафе"_s);
+        m_watcher->checkNow();
+        QVERIFY(nextCheck());
+        QCOMPARE(texts(), QStringList{u"Логотип"_s});
+        QCOMPARE(m_watcher->received()->all().size(), 1);
     }
 
     void watchedList_ofAnotherSite_isNeverLoaded()

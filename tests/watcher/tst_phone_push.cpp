@@ -196,14 +196,14 @@ private slots:
         push.send(u"Заказ"_s, u"item 1"_s, {});
         QTRY_COMPARE(said.size(), 1);
         QCOMPARE(said.at(0), u"failed: Телефон: не отправлено — сервер отклонил соединение"_s);
-        // The second goes out at once, to the closed port; the third waits behind it.
+        // The second goes out at once, to the closed port; the third waits behind it. The
+        // address changes meanwhile: the old one's answer is no news of the new one.
         push.send(u"Заказ"_s, u"item 2"_s, {});
         push.setAddress(site.url(kTopic).toString());
         push.send(u"Заказ"_s, u"item 3"_s, {});
 
-        QTRY_COMPARE(said.size(), 2);
-        QCOMPARE(said.at(1), u"delivered"_s);
-        QCOMPARE(bodies(site.requestsFor(kTopic)), QStringList{u"item 3"_s});
+        QTRY_COMPARE(bodies(site.requestsFor(kTopic)), QStringList{u"item 3"_s});
+        QCOMPARE(said.size(), 1);
     }
 
     void redirect_withCredentials_isFollowedOnlyOnTheSameServer_data()

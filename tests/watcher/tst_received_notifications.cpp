@@ -87,7 +87,7 @@ private slots:
         QVERIFY(!received.all().at(3).read);
     }
 
-    void list_keepsTheNewestFifty()
+    void list_keepsTheNewestFifty_readOnesGivingWayFirst()
     {
         ReceivedNotifications received;
         for (int number = 1; number <= 60; ++number)
@@ -97,14 +97,23 @@ private slots:
         QCOMPARE(received.all().constLast().address, job(11));
         QCOMPARE(received.unreadCount(), 50);
 
-        // Many at once: the first of them on the page are kept.
-        QList<NotificationLink> page;
+        // Many at once, read (a watched list's items that the words skipped): they never push
+        // out what still waits for the user.
+        QList<NotificationLink> skipped;
         for (int number = 100; number < 170; ++number)
-            page.append(link(number));
-        received.learn(page, Reading::InFrontOf);
-        QCOMPARE(received.all().constFirst().address, job(100));
-        QCOMPARE(received.all().constLast().address, job(149));
-        QCOMPARE(received.unreadCount(), 0);
+            skipped.append(link(number));
+        received.learn(skipped, Reading::InFrontOf);
+        QCOMPARE(received.all().size(), ReceivedNotifications::kCapacity);
+        QCOMPARE(received.unreadCount(), 50);
+        QCOMPARE(received.all().constFirst().address, job(60));
+
+        // Once read, even the newest of them goes before an older unread one.
+        received.markRead({job(60), job(11)});
+        received.learn({link(200), link(201)});
+        QCOMPARE(received.all().size(), ReceivedNotifications::kCapacity);
+        QCOMPARE(received.all().at(2).address, job(59));
+        QCOMPARE(received.all().constLast().address, job(12));
+        QCOMPARE(received.unreadCount(), 50);
     }
 
     void longTextsAreCut_andTooLongAddressesAreNotKept_data()
