@@ -400,6 +400,8 @@ void ProgramParts::loadOptions()
     for (std::size_t step = 0; step < shown.delays.size(); ++step)
         applyStepDelay(int(step), shown.delays[step].milliseconds);
     setStoredPasswordUnread(loaded.options.storedPasswordUnread);
+    m_storedPhoneUnread = loaded.options.alerts.storedPhoneUnread;
+    m_form.showStoredPhoneUnread(m_storedPhoneUnread);
     if (!m_storedPasswordUnread && m_rejectedSignIn.matches(m_credentials.cur_login, m_credentials.cur_passwd))
         m_lock->holdFromLastRun(m_credentials.cur_login, m_credentials.cur_passwd);
     // Without its password the sign-in would send an empty one and be turned down; it starts
@@ -416,6 +418,7 @@ void ProgramParts::saveOptions()
 {
     settings::Options shown = m_form.read();
     shown.storedPasswordUnread = m_storedPasswordUnread;
+    shown.alerts.storedPhoneUnread = m_storedPhoneUnread;
     if (const QString problem = watcher::PhonePush::addressProblem(shown.alerts.phone); !problem.isEmpty())
         throw std::runtime_error(u"%1. Ничего не записано."_s.arg(problem).toStdString());
     // The file is replaced whole or not at all, so the program follows the saved values only
@@ -426,6 +429,8 @@ void ProgramParts::saveOptions()
     for (std::size_t step = 0; step < shown.delays.size(); ++step)
         applyStepDelay(int(step), shown.delays[step].milliseconds);
     setStoredPasswordUnread(stored.storedPasswordUnread);
+    m_storedPhoneUnread = stored.alerts.storedPhoneUnread;
+    m_form.showStoredPhoneUnread(m_storedPhoneUnread);
     // The address as stored, as the next start reads it.
     m_site->setSiteAddress(stored.url);
     m_hooks.pane->setForeignSitesInProgram(shown.foreignSitesInProgram);

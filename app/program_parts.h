@@ -197,6 +197,7 @@ private:
     // The file's password is in the protected form but did not open; it is tried again by
     // m_passwordRetry until it does, and a save without a new password keeps it.
     bool m_storedPasswordUnread = false;
+    bool m_storedPhoneUnread = false; // the same for the phone's address, read once at start
     QTimer* m_passwordRetry = nullptr;
     // The keyring's own unlock prompt, put up once when the password does not open and again
     // when the user asks for a sign-in.

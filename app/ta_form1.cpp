@@ -285,7 +285,6 @@ void TaForm1::buildAlertOptions()
     grp_phone = placed(new QGroupBox(u"На телефон (ntfy)"_s, TabSheet2), u"grp_phone"_s, {8, 264, 505, 57});
     label(grp_phone, u"Label_phone"_s, u"адрес темы"_s, {16, 26, 80, 13});
     e_phone = edit(grp_phone, u"e_phone"_s, {104, 22, 385, 21});
-    e_phone->setPlaceholderText(u"https://сервер/тема — пусто: не отправлять"_s);
 
     grp_quiet = placed(new QGroupBox(u"Не беспокоить"_s, TabSheet2), u"grp_quiet"_s, {528, 296, 249, 81});
     fld_quiet = placed(new orvika::app::QuietScheduleField(grp_quiet), u"fld_quiet"_s, {16, 20, 225, 50});

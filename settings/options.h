@@ -70,6 +70,9 @@ struct AlertOptions
     SoundOptions sound;
     QuietSchedule quiet;
     QString phone; // the address each announced item is also sent to; empty: none
+    // The file holds an address with a user name and token, protected as the password is, that
+    // could not be opened when it was read: `phone` is empty and stands for "unchanged".
+    bool storedPhoneUnread = false;
 
     bool operator==(const AlertOptions&) const = default;
 };

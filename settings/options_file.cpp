@@ -10,6 +10,8 @@
 #include <settings/core/settings_file.h>
 #include <settings/core/text_trim.h>
 
+#include <QUrl>
+
 #include <array>
 #include <deque>
 #include <exception>
@@ -158,6 +160,37 @@ void readPassword(const SettingsFile& file, Options& options)
     options.storedPasswordUnread = false;
 }
 
+// The phone's address: protected as the password is when it carries a user name and token,
+// which stand for the user at that server; as written otherwise.
+void readPhone(const SettingsFile& file, AlertOptions& alerts)
+{
+    std::string stored;
+    file.load_setting("phone", "address", " ", stored);
+    std::optional<std::string> address;
+    QString cause;
+    try {
+        address = unprotect(stored);
+    } catch (const std::exception& error) {
+        cause = QString::fromUtf8(error.what());
+    }
+    if (!address) {
+        alerts.phone.clear();
+        alerts.storedPhoneUnread = true;
+        const QString text = u"Адрес для телефона не расшифрован: связка ключей заблокирована или недоступна. "
+                             "На телефон ничего не отправляется, пока программа не запущена снова с открытой "
+                             "связкой или адрес не введён заново."_s;
+        throw std::runtime_error((cause.isEmpty() ? text : u"%1 (%2)"_s.arg(text, cause)).toStdString());
+    }
+    alerts.phone = fromFileText(*address);
+    alerts.storedPhoneUnread = false;
+}
+
+// Whether the address names a user at its server (https://user:token@host/topic).
+bool carriesCredentials(const std::string& address)
+{
+    return !QUrl(QString::fromStdString(address)).userInfo().isEmpty();
+}
+
 } // namespace
 
 OptionsFile::OptionsFile(FileLocator locateFile)
@@ -288,7 +321,7 @@ void OptionsFile::read(Options& options, QStringList& errors) const
         if (const std::string to = value("quiet", "to", " "); !to.empty())
             alerts.quiet.to = timeFromFile(to);
     });
-    attempt([&] { alerts.phone = fromFileText(value("phone", "address", " ")); });
+    attempt([&] { readPhone(file, alerts); });
 }
 
 Options OptionsFile::save(const Options& options) const
@@ -310,6 +343,16 @@ Options OptionsFile::save(const Options& options) const
     const std::string skip = trimmedFileText(alerts.skip, u"пропускать слова"_s);
     const std::string soundFile = trimmedFileText(alerts.sound.file, u"звуковой файл"_s);
     const std::string phone = trimmedFileText(alerts.phone, u"адрес для телефона"_s);
+    // An address that could not be read is empty in the field: unless the user typed a new
+    // one, the file keeps the stored value as it is.
+    const bool keepStoredPhone = alerts.storedPhoneUnread && phone.empty();
+    std::optional<std::string> storedPhone;
+    if (!keepStoredPhone) {
+        storedPhone = carriesCredentials(phone) ? protect_for_settings_file(phone) : std::optional(phone);
+        if (!storedPhone)
+            throw std::runtime_error(
+                u"Адрес для телефона слишком длинный для файла настроек. Ничего не записано."_s.toStdString());
+    }
     const std::string quietFrom = timeForFile(alerts.quiet.from);
     const std::string quietTo = timeForFile(alerts.quiet.to);
     std::string typedPassword = toFileText(options.password, u"пароль"_s);
@@ -339,6 +382,7 @@ Options OptionsFile::save(const Options& options) const
         stored.alerts.skip = fromFileText(skip);
         stored.alerts.sound.file = fromFileText(soundFile);
         stored.alerts.phone = fromFileText(phone);
+        stored.alerts.storedPhoneUnread = keepStoredPhone;
         keepSecret(stored.password, fromFileText(password));
         stored.storedPasswordUnread = keepStoredPassword;
         wipe(password);
@@ -388,7 +432,8 @@ Options OptionsFile::save(const Options& options) const
     add("quiet", "on", alerts.quiet.on ? "1" : "0");
     add("quiet", "from", quietFrom);
     add("quiet", "to", quietTo);
-    add("phone", "address", phone);
+    if (storedPhone)
+        add("phone", "address", *storedPhone);
     IniFile(m_locateFile()).write_all(all);
     return stored;
 }

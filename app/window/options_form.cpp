@@ -18,6 +18,7 @@ namespace orvika::app {
 OptionsForm::OptionsForm(OptionsFields fields)
     : m_fields(fields)
 {
+    showStoredPhoneUnread(false);
 }
 
 OptionsForm::~OptionsForm() = default;
@@ -73,6 +74,13 @@ void OptionsForm::showPassword(const QString& password)
 void OptionsForm::showStoredPasswordUnread(bool unread)
 {
     m_fields.password->setPlaceholderText(unread ? u"не расшифрован; пустое поле сохранит прежний"_s : QString());
+}
+
+void OptionsForm::showStoredPhoneUnread(bool unread)
+{
+    if (m_fields.phone)
+        m_fields.phone->setPlaceholderText(unread ? u"не расшифрован; пустое поле сохранит прежний"_s
+                                                  : u"https://сервер/тема — пусто: не отправлять"_s);
 }
 
 void OptionsForm::showWatcher(const settings::Options& options)

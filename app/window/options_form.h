@@ -60,6 +60,8 @@ public:
     void showPassword(const QString& password);
     // The stored password could not be read: the empty field says that a save keeps it.
     void showStoredPasswordUnread(bool unread);
+    // The same for the phone's address.
+    void showStoredPhoneUnread(bool unread);
     // The watcher's switch and minutes alone.
     void showWatcher(const settings::Options& options);
     // The desktop session's three switches alone.

@@ -480,6 +480,33 @@ private slots:
         QVERIFY(QFile::remove(keyAway));
     }
 
+    // The phone's address with a user name and token stands for the user at that server: it
+    // is kept protected as the password is, and kept as stored while it does not open.
+    void aPhoneAddressWithAToken_isStoredProtected_andKeptWhileItDoesNotOpen()
+    {
+        const QString address = u"https://alice:tk_secret@ntfy.example/jobs"_s;
+        Options options = fromWindow(laidOut());
+        options.alerts.phone = address;
+        QCOMPARE(saveError(options), QString());
+        const QByteArray file = m_settings.readIni();
+        QVERIFY(file.contains("[phone]\r\naddress=v1:"));
+        QVERIFY(!file.contains("tk_secret"));
+        QCOMPARE(loaded().alerts.phone, address);
+
+        const QString keyFile = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(u"orvika/password.key"_s);
+        const QString keyAway = keyFile + u".away"_s;
+        QVERIFY(QFile::rename(keyFile, keyAway));
+        const OptionsFile::Loaded result = optionsFile().load(laidOut());
+        QVERIFY2(result.error.contains(u"\nАдрес для телефона не расшифрован"_s), qPrintable(result.error));
+        QVERIFY(result.options.alerts.storedPhoneUnread);
+        QCOMPARE(result.options.alerts.phone, QString());
+        Options stored;
+        QCOMPARE(saveError(fromWindow(result.options), &stored), QString());
+        QVERIFY(stored.alerts.storedPhoneUnread);
+        QVERIFY(QFile::rename(keyAway, keyFile));
+        QCOMPARE(loaded().alerts.phone, address);
+    }
+
     void saving_protectsAPasswordThatWasStoredPlain()
     {
         m_settings.writeIni("; written by hand\r\n[login]\r\npasswd=hunter2\r\n");
