@@ -7,8 +7,8 @@
 // with five watched lists of 100 projects each besides the notification page, checked every
 // minute: the memory between rounds, the processor time of one page's check (a round's over
 // its six pages), the idle share between rounds, and the share of one core over three
-// minutes with a round every minute. Figures go
-// to standard output as a Markdown table, progress to standard error.
+// minutes with a round every minute. Figures go to standard output as a Markdown table,
+// progress to standard error.
 
 #include "local_test_site.h"
 #include "process_tree.h"
@@ -240,8 +240,8 @@ int main(int argc, char* argv[])
     out << "| the idle tree between rounds, with the lists | " << QString::number(idleLists, 'f', 3)
         << " % of one core (the watcher's share: " << QString::number(idleLists - idleOff, 'f', 3)
         << " %) | under 0.5% |\n";
-    out << "| share of one core over " << kListedMs / 60000 << " min, a round every minute, rounds included | "
-        << QString::number(listedShare, 'f', 3)
+    out << "| share of one core over " << kListedMs / 60000 << " min, a round every minute (" << rounds.size()
+        << " rounds at the median's cost, over the idle tree) | " << QString::number(listedShare, 'f', 3)
         << " % (the watcher's share: " << QString::number(listedShare - idleOff, 'f', 3) << " %) | printed |\n";
     return 0;
 }
