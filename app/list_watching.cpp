@@ -102,11 +102,7 @@ void ListWatching::takeFirstLook(const QString& listId, const QUrl& page, const 
                         const watcher::WatchedListing listing = outcome.ok ? watcher::readWatchedListing(outcome.value)
                                                                            : watcher::WatchedListing{};
                         // The pane may have moved on while the question was open.
-                        const auto where = [](const QUrl& address) {
-                            return address.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment
-                                                    | QUrl::StripTrailingSlash);
-                        };
-                        if (listing.matched > 0 && where(listing.page) == where(page)) {
+                        if (listing.matched > 0 && watcher::isTheListPage(listing.page, page)) {
                             QList<QUrl> links;
                             for (const watcher::WatchedItem& item : listing.items)
                                 links.append(item.address);

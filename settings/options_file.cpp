@@ -15,6 +15,7 @@
 #include <array>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -133,6 +134,28 @@ const char* soundKindForFile(SoundOptions::Kind kind)
     return "off";
 }
 
+// A value kept in the protected form, opened and wiped from `stored`. One that does not open
+// now is no value: `whenUnread` runs, and `unreadText` is thrown, with the key store's own
+// words on which key could not be had, when it gave some.
+std::string openStored(std::string& stored, const QString& unreadText, const std::function<void()>& whenUnread)
+{
+    std::optional<std::string> opened;
+    QString cause;
+    try {
+        opened = unprotect(stored);
+    } catch (const std::exception& error) {
+        cause = QString::fromUtf8(error.what());
+    }
+    wipe(stored);
+    if (!opened) {
+        whenUnread();
+        throw std::runtime_error((cause.isEmpty() ? unreadText : u"%1 (%2)"_s.arg(unreadText, cause)).toStdString());
+    }
+    std::string text = std::move(*opened);
+    wipe(*opened); // a short text stays inside the moved-from string
+    return text;
+}
+
 // The stored password, read and opened: empty for an empty value, the text itself for one not
 // in the protected form. One in the protected form that does not open now is no password: it
 // sets storedPasswordUnread, leaves the password empty, and is thrown as the error to show.
@@ -140,23 +163,12 @@ void readPassword(const SettingsFile& file, Options& options)
 {
     std::string stored;
     file.load_setting("login", "passwd", " ", stored);
-    std::optional<std::string> password;
-    QString cause;
-    try {
-        password = unprotect(stored);
-    } catch (const std::exception& error) {
-        // The key store's own words say which key could not be had.
-        cause = QString::fromUtf8(error.what());
-    }
-    wipe(stored);
-    if (!password) {
+    std::string password = openStored(stored, OptionsFile::kPasswordUnreadText.toString(), [&options] {
         wipe(options.password);
         options.storedPasswordUnread = true;
-        const QString text = OptionsFile::kPasswordUnreadText.toString();
-        throw std::runtime_error((cause.isEmpty() ? text : u"%1 (%2)"_s.arg(text, cause)).toStdString());
-    }
-    keepSecret(options.password, fromFileText(*password));
-    wipe(*password);
+    });
+    keepSecret(options.password, fromFileText(password));
+    wipe(password);
     options.storedPasswordUnread = false;
 }
 
@@ -166,22 +178,16 @@ void readPhone(const SettingsFile& file, AlertOptions& alerts)
 {
     std::string stored;
     file.load_setting("phone", "address", " ", stored);
-    std::optional<std::string> address;
-    QString cause;
-    try {
-        address = unprotect(stored);
-    } catch (const std::exception& error) {
-        cause = QString::fromUtf8(error.what());
-    }
-    if (!address) {
-        alerts.phone.clear();
-        alerts.storedPhoneUnread = true;
-        const QString text = u"Адрес для телефона не расшифрован: связка ключей заблокирована или недоступна. "
-                             "На телефон ничего не отправляется, пока программа не запущена снова с открытой "
-                             "связкой или адрес не введён заново."_s;
-        throw std::runtime_error((cause.isEmpty() ? text : u"%1 (%2)"_s.arg(text, cause)).toStdString());
-    }
-    alerts.phone = fromFileText(*address);
+    const std::string address = openStored(
+        stored,
+        u"Адрес для телефона не расшифрован: связка ключей заблокирована или недоступна. На телефон "
+        "ничего не отправляется, пока программа не запущена снова с открытой связкой или адрес не "
+        "введён заново."_s,
+        [&alerts] {
+            alerts.phone.clear();
+            alerts.storedPhoneUnread = true;
+        });
+    alerts.phone = fromFileText(address);
     alerts.storedPhoneUnread = false;
 }
 

@@ -66,6 +66,14 @@ QJsonObject listWatchedLinksArguments(const signin::Site& site, const ListRule& 
     return {{u"site"_s, site.toJson()}, {u"rule"_s, rule.toJson()}};
 }
 
+bool isTheListPage(const QUrl& shown, const QUrl& asked)
+{
+    const auto where = [](const QUrl& address) {
+        return address.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
+    };
+    return where(shown) == where(asked);
+}
+
 WatchedListing readWatchedListing(const QVariant& value)
 {
     const QVariantMap map = value.toMap();

@@ -54,6 +54,10 @@ QJsonObject deriveListRuleArguments(const QUrl& link, std::optional<QPoint> poin
 // ("ссылка не входит в список").
 std::variant<DerivedRule, QString> readDerivedRule(const QVariant& value);
 
+// Whether a document at `shown` is the watched page `asked`: the same address but for its
+// query (a site may reorder or complete it) and fragment.
+bool isTheListPage(const QUrl& shown, const QUrl& asked);
+
 // One link of a watched list.
 struct WatchedItem
 {

@@ -94,11 +94,7 @@ bool NotificationCheck::isTheAskedPage(const QUrl& page) const
 {
     if (!m_rule)
         return m_site->isNotificationPage(page);
-    // A list page may be answered with its query reordered or completed, never elsewhere.
-    const auto where = [](const QUrl& address) {
-        return address.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
-    };
-    return m_site->contains(page) && where(page) == where(m_target);
+    return m_site->contains(page) && isTheListPage(page, m_target);
 }
 
 void NotificationCheck::abort()

@@ -274,7 +274,7 @@ void NotificationWatcher::onListLooked(const QString& id, const NotificationChec
     const WatchedList* list = m_lists->find(id);
     if (!list)
         return; // removed while it was looked at
-    const QString name = list->title.isEmpty() ? list->page.toDisplayString() : list->title;
+    const QString name = nameOf(*list);
     if (!result.listed) {
         m_listNote = u"Список «%1» не проверен: %2"_s.arg(name, result.failure);
         return;
@@ -340,84 +340,87 @@ void NotificationWatcher::endRound()
     emit checkFinished(m_notificationResult.ok);
 }
 
-void NotificationWatcher::announce(const QList<NotificationLink>& links)
+// A click on a notice: the user reads what it tells of, in the pane.
+std::function<void()> NotificationWatcher::opening(const QUrl& address, bool markRead)
+{
+    return [self = QPointer<NotificationWatcher>(this), address, markRead] {
+        if (!self)
+            return;
+        if (markRead)
+            self->open(address);
+        else if (self->m_setup.openInPane)
+            self->m_setup.openInPane(address);
+    };
+}
+
+void NotificationWatcher::tell(const QList<Announcement>& each,
+                               const std::function<Announcement(qsizetype rest)>& forTheRest)
 {
     if (!m_setup.announce)
         return;
-    QPointer<NotificationWatcher> self(this);
-    const auto open = [self](const QUrl& address, bool all) {
-        return [self, address, all] {
-            if (!self)
-                return;
-            if (all)
-                self->openNotificationPage();
-            else
-                self->open(address);
-        };
-    };
-    const qsizetype single = std::min<qsizetype>(links.size(), kSingleAnnouncements);
-    for (qsizetype i = 0; i < single; ++i) {
-        const NotificationLink& link = links.at(i);
-        const QString text = link.text.isEmpty() ? link.address.toDisplayString() : link.text;
-        m_setup.announce({.title = u"Новое уведомление"_s,
-                          .text = text,
-                          .link = link.address,
-                          .onClick = open(link.address, false)});
+    const qsizetype single = std::min<qsizetype>(each.size(), kSingleAnnouncements);
+    for (qsizetype i = 0; i < single; ++i)
+        m_setup.announce(each.at(i));
+    m_announcedInRound += single;
+    if (each.size() > single) {
+        Announcement rest = forTheRest(each.size() - single);
+        rest.count = each.size() - single;
+        m_setup.announce(rest);
         ++m_announcedInRound;
     }
-    if (links.size() > single) {
-        const qsizetype rest = links.size() - single;
-        m_setup.announce({.title = u"Новые уведомления: %1"_s.arg(links.size()),
-                          .text = u"И ещё %1 %2"_s.arg(rest).arg(browser::russianPlural(
-                              rest, u"новое уведомление", u"новых уведомления", u"новых уведомлений")),
-                          .link = notificationPage(),
-                          .count = rest,
-                          .onClick = open(notificationPage(), true)});
-        ++m_announcedInRound;
+}
+
+void NotificationWatcher::announce(const QList<NotificationLink>& links)
+{
+    QList<Announcement> each;
+    for (const NotificationLink& link : links) {
+        each.append({.title = u"Новое уведомление"_s,
+                     .text = link.text.isEmpty() ? link.address.toDisplayString() : link.text,
+                     .link = link.address,
+                     .onClick = opening(link.address, true)});
     }
+    // The rest are on the notification page.
+    tell(each, [this, all = links.size()](qsizetype rest) {
+        return Announcement{.title = u"Новые уведомления: %1"_s.arg(all),
+                            .text = u"И ещё %1 %2"_s.arg(rest).arg(browser::russianPlural(
+                                rest, u"новое уведомление", u"новых уведомления", u"новых уведомлений")),
+                            .link = notificationPage(),
+                            .onClick = [self = QPointer<NotificationWatcher>(this)] {
+                                if (self)
+                                    self->openNotificationPage();
+                            }};
+    });
 }
 
 void NotificationWatcher::announceListItems(const WatchedList& list,
                                             const QList<std::pair<NotificationLink, QString>>& items)
 {
-    if (!m_setup.announce)
-        return;
-    QPointer<NotificationWatcher> self(this);
-    const auto open = [self](const QUrl& address, bool read) {
-        return [self, address, read] {
-            if (!self)
-                return;
-            if (read)
-                self->open(address);
-            else if (self->m_setup.openInPane)
-                self->m_setup.openInPane(address);
-        };
-    };
-    const QString name = list.title.isEmpty() ? list.page.toDisplayString() : list.title;
-    const qsizetype single = std::min<qsizetype>(items.size(), kSingleAnnouncements);
-    for (qsizetype i = 0; i < single; ++i) {
-        const auto& [link, word] = items.at(i);
+    const QString name = nameOf(list);
+    QList<Announcement> each;
+    for (const auto& [link, word] : items) {
         QString text = link.text.isEmpty() ? link.address.toDisplayString() : link.text;
         if (!word.isEmpty())
             text += u"\nНайдено: «%1»"_s.arg(word);
-        m_setup.announce({.kind = Announcement::Kind::ListItem,
-                          .title = u"Новое в списке «%1»"_s.arg(name),
-                          .text = text,
-                          .link = link.address,
-                          .onClick = open(link.address, true)});
-        ++m_announcedInRound;
+        each.append({.kind = Announcement::Kind::ListItem,
+                     .title = u"Новое в списке «%1»"_s.arg(name),
+                     .text = text,
+                     .link = link.address,
+                     .onClick = opening(link.address, true)});
     }
-    if (items.size() > single) {
-        const qsizetype rest = items.size() - single;
-        m_setup.announce({.kind = Announcement::Kind::ListItem,
-                          .title = u"Новое в списке «%1»: %2"_s.arg(name).arg(items.size()),
-                          .text = u"И ещё %1 %2"_s.arg(rest).arg(
-                              browser::russianPlural(rest, u"новая ссылка", u"новые ссылки", u"новых ссылок")),
-                          .link = list.page,
-                          .count = rest,
-                          .onClick = open(list.page, false)});
-        ++m_announcedInRound;
-    }
+    // The rest are on the list's page.
+    tell(each, [this, &list, &name, all = items.size()](qsizetype rest) {
+        return Announcement{.kind = Announcement::Kind::ListItem,
+                            .title = u"Новое в списке «%1»: %2"_s.arg(name).arg(all),
+                            .text = u"И ещё %1 %2"_s.arg(rest).arg(
+                                browser::russianPlural(rest, u"новая ссылка", u"новые ссылки", u"новых ссылок")),
+                            .link = list.page,
+                            .onClick = opening(list.page, false)};
+    });
+}
+
+QString NotificationWatcher::nameOf(const WatchedList& list)
+{
+    return list.title.isEmpty() ? list.page.toDisplayString() : list.title;
 }
 
 void NotificationWatcher::noteOutcome()

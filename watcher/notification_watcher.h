@@ -139,8 +139,12 @@ private:
     void lookAtTheNextList();
     void endRound();
     SeenNotifications& seenOf(const QString& listId);
+    std::function<void()> opening(const QUrl& address, bool markRead);
+    // Tells of each new thing, kSingleAnnouncements at most, then of the rest in one notice.
+    void tell(const QList<Announcement>& each, const std::function<Announcement(qsizetype rest)>& forTheRest);
     void announce(const QList<NotificationLink>& links);
     void announceListItems(const WatchedList& list, const QList<std::pair<NotificationLink, QString>>& items);
+    static QString nameOf(const WatchedList& list); // for the user's eyes
     void onPaneLoaded(bool ok);
     void setOn(bool on);
     void waitForTheChain();
