@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 namespace orvika::app {
 
 // Adds the program's own switches to the engine's arguments in QTWEBENGINE_CHROMIUM_FLAGS,
@@ -13,9 +15,17 @@ namespace orvika::app {
 // - --js-flags=--jitless runs scripts without the JavaScript engine's compilers to machine
 //   code, where most of the engine's exploited flaws were; this engine gets no security
 //   fixes, and the site's pages and the program's steps barely feel it (bench/README.md).
-// A switch already set there, with whatever value, stays as it was set.
+// - StrictOriginIsolation gives every origin, not only every site, its own renderer: a frame
+//   of the site's subdomain (files., a user's page) never runs in the process that holds the
+//   sign-in page. --isolate-origins cannot do it here: it wants each host named before the
+//   engine starts, and a named host still shares its renderer with its own subdomains.
+// A switch already set there, with whatever value, stays as it was set; the feature joins the
+// features enabled there, unless they disable it.
 // Call it before the application object is built; the engine reads its arguments once, when
 // it starts.
 void addEngineSwitches();
+
+// The engine's arguments given, with the program's own added as above.
+[[nodiscard]] QByteArray withEngineSwitches(const QByteArray& given);
 
 } // namespace orvika::app

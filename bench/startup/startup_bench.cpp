@@ -2,7 +2,9 @@
 // much memory its process tree holds at that moment, beside a bare one-view program that
 // loads the same page with the same engine flags, and beside that bare program once more
 // without site isolation, to show what isolation costs. They run in turns against one page
-// served on 127.0.0.1 from here.
+// served on 127.0.0.1 from here. Two more bare views load a page of the site with a frame of
+// the site's subdomain, once with sites isolated and once with origins isolated as orvika
+// isolates them, to show what a renderer of the frame's own costs.
 //
 // "Loaded" is seen from outside the program: the page's onload handler fetches /loaded,
 // and the time is taken when this process receives that request. The memory is the PSS of
@@ -59,6 +61,10 @@ constexpr auto kExitDeadline = 20s;
 // both start the engine alike. A second bare view without it shows what isolation costs.
 const QByteArray kChromiumFlags = "--disable-background-networking --disable-component-update";
 const QByteArray kIsolationFlag = "--site-per-process";
+const QByteArray kOriginIsolationFlag = "--enable-features=StrictOriginIsolation";
+// The framed page is the site's and its frame the site's subdomain's: names that lead here.
+const QByteArray kHostsFlag = R"(--host-resolver-rules="MAP *.test 127.0.0.1")";
+const QString kSiteHost = u"exchange.test"_s;
 
 // A small page with no sub-resources, so that both programs do the same, little, work for it.
 // location.search carries the run's number, so a late beacon of one run never counts for the next.
@@ -74,6 +80,19 @@ const QByteArray kPage = R"html(<!DOCTYPE html>
 </html>
 )html";
 
+// The same page with a frame from the site's subdomain, whose onload waits for the frame.
+const QByteArray kFramedPage = R"html(<!DOCTYPE html>
+<html lang="ru">
+<head><meta charset="utf-8"><title>Биржа</title></head>
+<body onload="fetch('/loaded' + location.search)">
+<h1>Биржа заданий</h1>
+<p>Страница для замера запуска с рамкой поддомена сайта.</p>
+<iframe src="http://files.exchange.test:%1/frame/" width="400" height="100"></iframe>
+</body>
+</html>
+)html";
+const QByteArray kFrame = "<!DOCTYPE html><meta charset=\"utf-8\"><p>Файлы заказа</p>";
+
 enum class Kind { Orvika, BareView };
 
 struct Program
@@ -84,6 +103,9 @@ struct Program
     QByteArray chromiumFlags;
     // Set in the program's environment besides what every run gets.
     QList<std::pair<QString, QString>> environment = {};
+    // The page it loads, on the site's name rather than 127.0.0.1 when host is set.
+    QString path = u"/"_s;
+    QString host = {};
 };
 
 struct Sample
@@ -184,7 +206,9 @@ std::optional<Sample> runOnce(const Program& program, int run, LocalTestSite& si
         return std::nullopt;
     }
     const QString token = QString::number(run);
-    QUrl page = site.url(u"/"_s);
+    QUrl page = site.url(program.path);
+    if (!program.host.isEmpty())
+        page.setHost(program.host);
     page.setQuery(QUrlQuery{{u"run"_s, token}});
 
     // A fresh home for each run, so that no profile, cache or key file carries over.
@@ -348,6 +372,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     site.setPage(u"/"_s, kPage);
+    site.setPage(u"/framed/"_s, QString::fromUtf8(kFramedPage).arg(site.port()).toUtf8());
+    site.setPage(u"/frame/"_s, kFrame);
     site.setHandler(u"/loaded"_s, [](const Request&) { return Response{204, {{"Content-Type", "text/plain"}}, {}}; });
     site.setHandler(u"/favicon.ico"_s, [](const Request&) {
         return Response{204, {{"Content-Type", "image/x-icon"}}, {}};
@@ -368,7 +394,29 @@ int main(int argc, char* argv[])
                                   QStringLiteral(ORVIKA_BARE_VIEW_EXECUTABLE),
                                   isolated,
                                   {{u"QT_QUICK_BACKEND"_s, u"software"_s}}};
-    const std::array programs{&orvikaProgram, &bareProgram, &sharedProgram, &softwareProgram};
+    const QByteArray framed = isolated + ' ' + kHostsFlag;
+    const Program framedSitesProgram{Kind::BareView,
+                                     u"bare view, subdomain frame, sites isolated"_s,
+                                     QStringLiteral(ORVIKA_BARE_VIEW_EXECUTABLE),
+                                     framed,
+                                     {},
+                                     u"/framed/"_s,
+                                     kSiteHost};
+    const Program framedOriginsProgram{Kind::BareView,
+                                       u"bare view, subdomain frame, origins isolated"_s,
+                                       QStringLiteral(ORVIKA_BARE_VIEW_EXECUTABLE),
+                                       framed + ' ' + kOriginIsolationFlag,
+                                       {},
+                                       u"/framed/"_s,
+                                       kSiteHost};
+    // orvika isolates origins unless the engine's arguments disable it, as a user may.
+    const Program orvikaSitesProgram{Kind::Orvika,
+                                     u"orvika, origins not isolated"_s,
+                                     QStringLiteral(ORVIKA_EXECUTABLE),
+                                     kChromiumFlags + " --disable-features=StrictOriginIsolation",
+                                     {{u"QT_LOGGING_RULES"_s, u"orvika.rendering.info=true"_s}}};
+    const std::array programs{&orvikaProgram,      &bareProgram,          &sharedProgram,     &softwareProgram,
+                              &framedSitesProgram, &framedOriginsProgram, &orvikaSitesProgram};
     std::array<QList<Sample>, programs.size()> samples;
     const QString loadBefore = loadAverage();
 
@@ -397,8 +445,11 @@ int main(int argc, char* argv[])
     const Summary bare = summarize(samples[1]);
     const Summary shared = summarize(samples[2]);
     const Summary software = summarize(samples[3]);
+    const Summary framedSites = summarize(samples[4]);
+    const Summary framedOrigins = summarize(samples[5]);
+    const Summary orvikaSites = summarize(samples[6]);
     QList<double> choices;
-    for (const Sample& sample : std::as_const(samples[0])) {
+    for (const Sample& sample : samples[0] + samples[6]) {
         if (sample.renderingChoiceMilliseconds >= 0)
             choices.append(sample.renderingChoiceMilliseconds);
     }
@@ -431,16 +482,25 @@ int main(int argc, char* argv[])
     row(bareProgram.name, bare);
     row(sharedProgram.name, shared);
     row(softwareProgram.name, software);
+    row(framedSitesProgram.name, framedSites);
+    row(framedOriginsProgram.name, framedOrigins);
+    row(orvikaSitesProgram.name, orvikaSites);
     ratioRow(u"orvika / bare view"_s, orvika, bare);
     ratioRow(u"orvika / bare view, software renderer"_s, orvika, software);
     ratioRow(u"isolation: bare view / not isolated"_s, bare, shared);
+    ratioRow(u"origin isolation, orvika: origins / sites isolated"_s, orvika, orvikaSites);
+    ratioRow(u"origin isolation, subdomain frame: origins / sites isolated"_s, framedOrigins, framedSites);
     out << u"\nRound by round, the median of orvika / bare view: time "_s
         << fixed(pairedMedian(0, 1, &Sample::milliseconds), 3) << u", PSS "_s
         << fixed(pairedMedian(0, 1, &Sample::pssMiB), 3) << u"; of isolation's cost: time "_s
         << fixed(pairedMedian(1, 2, &Sample::milliseconds), 3) << u", PSS "_s
         << fixed(pairedMedian(1, 2, &Sample::pssMiB), 3) << u"; of orvika / the bare view drawing as orvika does "_s
         << u"(software renderer): time "_s << fixed(pairedMedian(0, 3, &Sample::milliseconds), 3) << u", PSS "_s
-        << fixed(pairedMedian(0, 3, &Sample::pssMiB), 3) << u".\n"_s;
+        << fixed(pairedMedian(0, 3, &Sample::pssMiB), 3) << u"; of origin isolation in orvika: time "_s
+        << fixed(pairedMedian(0, 6, &Sample::milliseconds), 3) << u", PSS "_s
+        << fixed(pairedMedian(0, 6, &Sample::pssMiB), 3) << u"; of origin isolation with a subdomain frame: time "_s
+        << fixed(pairedMedian(5, 4, &Sample::milliseconds), 3) << u", PSS "_s
+        << fixed(pairedMedian(5, 4, &Sample::pssMiB), 3) << u".\n"_s;
     out << u"orvika's choice of how to draw (asking OpenGL for its renderer), median: "_s
         << (choices.isEmpty() ? u"not logged"_s : fixed(median(choices), 1) + u" ms"_s) << u".\n"_s;
     const auto verdict = [](double ratio, double target) -> QString {

@@ -60,8 +60,9 @@ QList<qint64> ourRenderers()
 
 } // namespace
 
-// The program's engine arguments give each site its own renderer process, so a foreign frame
-// never runs in the process that holds the site's page and the password typed into it.
+// The program's engine arguments give each origin its own renderer process, so neither a
+// foreign frame nor a frame of the site's subdomains ever runs in the process that holds the
+// site's page and the password typed into it.
 class SiteIsolationTest final : public QObject
 {
     Q_OBJECT
@@ -81,11 +82,41 @@ private Q_SLOTS:
         for (const QByteArray& engineSwitch :
              {QByteArrayLiteral("--site-per-process"),
               QByteArrayLiteral("--force-webrtc-ip-handling-policy=disable_non_proxied_udp"),
-              QByteArrayLiteral("--js-flags=--jitless")})
+              QByteArrayLiteral("--js-flags=--jitless"), QByteArrayLiteral("--enable-features=StrictOriginIsolation")})
             QCOMPARE(flags.split(' ').count(engineSwitch), 1);
         // The host mapping that the test's registration sets is still there: the pages below
         // would not load without it.
         QVERIFY(flags.contains("--host-resolver-rules=\"MAP *.test 127.0.0.1"));
+    }
+
+    void engineArguments_joinWhatIsGiven_data()
+    {
+        QTest::addColumn<QByteArray>("given");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray ours = "--site-per-process --force-webrtc-ip-handling-policy=disable_non_proxied_udp "
+                                "--js-flags=--jitless";
+        const QByteArray feature = "--enable-features=StrictOriginIsolation";
+        QTest::newRow("nothing given") << QByteArray() << ours + ' ' + feature;
+        QTest::newRow("a switch given with its own value keeps it")
+            << QByteArray("--js-flags=--expose-gc")
+            << "--js-flags=--expose-gc --site-per-process --force-webrtc-ip-handling-policy=disable_non_proxied_udp "
+                + feature;
+        QTest::newRow("features given keep theirs")
+            << QByteArray("--enable-features=A,B") << "--enable-features=A,B,StrictOriginIsolation " + ours;
+        QTest::newRow("the last of several feature lists is the one the engine reads")
+            << QByteArray("--enable-features=A --enable-features=B")
+            << "--enable-features=A --enable-features=B,StrictOriginIsolation " + ours;
+        QTest::newRow("an empty feature list") << QByteArray("--enable-features=") << feature + ' ' + ours;
+        QTest::newRow("already enabled") << feature << feature + ' ' + ours;
+        QTest::newRow("disabled by the user stays disabled") << QByteArray("--disable-features=A,StrictOriginIsolation")
+                                                             << "--disable-features=A,StrictOriginIsolation " + ours;
+    }
+
+    void engineArguments_joinWhatIsGiven()
+    {
+        QFETCH(QByteArray, given);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(orvika::app::withEngineSwitches(given), expected);
     }
 
     // The renderers run scripts without the compilers to machine code, which also leaves out
@@ -103,15 +134,17 @@ private Q_SLOTS:
         QCOMPARE(answer.toString(), u"undefined"_s);
     }
 
-    void framesOfAPage_runInOneRendererPerSite_data()
+    void framesOfAPage_runInOneRendererPerOrigin_data()
     {
         QTest::addColumn<QString>("frameHost");
         QTest::addColumn<int>("renderers");
         QTest::newRow("a frame of the page's own host shares its renderer") << u"exchange.test"_s << 1;
         QTest::newRow("a frame of another site has a renderer of its own") << u"elsewhere.test"_s << 2;
+        QTest::newRow("a frame of a subdomain of the page's host has a renderer of its own")
+            << u"files.exchange.test"_s << 2;
     }
 
-    void framesOfAPage_runInOneRendererPerSite()
+    void framesOfAPage_runInOneRendererPerOrigin()
     {
         QFETCH(QString, frameHost);
         QFETCH(int, renderers);
