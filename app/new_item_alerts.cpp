@@ -36,14 +36,21 @@ NewItemAlerts::~NewItemAlerts() = default;
 
 void NewItemAlerts::apply(const settings::AlertOptions& options)
 {
-    // A sound that failed is tried again before it is said again; the phone's failure is said
-    // until a post gets through, or the address changes.
-    if (m_note.startsWith(u"Звук: "_s) || options.phone != m_phoneAddress)
+    // A sound that failed is tried again before it is said again.
+    if (m_note.startsWith(u"Звук: "_s))
         setNote({});
-    m_phoneAddress = options.phone;
+    setPhoneAddress(options.phone);
     m_sound->setOptions(options.sound);
-    m_phone->setAddress(options.phone);
     m_quiet->setSchedule(options.quiet);
+}
+
+void NewItemAlerts::setPhoneAddress(const QString& address)
+{
+    // The phone's failure is said until a post gets through, or the address changes.
+    if (address != m_phoneAddress && !m_note.startsWith(u"Звук: "_s))
+        setNote({});
+    m_phoneAddress = address;
+    m_phone->setAddress(address);
 }
 
 void NewItemAlerts::announce(const watcher::Announcement& announcement)

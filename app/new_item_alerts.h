@@ -39,6 +39,8 @@ public:
 
     // At start-up once the options are loaded, then after every save.
     void apply(const settings::AlertOptions& options);
+    // The phone's address alone, as when the stored one could be read only later.
+    void setPhoneAddress(const QString& address);
 
     void announce(const watcher::Announcement& announcement);
     // A notice of the site's own pages (a chat message): shown unless it is quiet, when it is

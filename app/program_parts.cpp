@@ -400,8 +400,7 @@ void ProgramParts::loadOptions()
     for (std::size_t step = 0; step < shown.delays.size(); ++step)
         applyStepDelay(int(step), shown.delays[step].milliseconds);
     setStoredPasswordUnread(loaded.options.storedPasswordUnread);
-    m_storedPhoneUnread = loaded.options.alerts.storedPhoneUnread;
-    m_form.showStoredPhoneUnread(m_storedPhoneUnread);
+    setStoredPhoneUnread(loaded.options.alerts.storedPhoneUnread);
     if (!m_storedPasswordUnread && m_rejectedSignIn.matches(m_credentials.cur_login, m_credentials.cur_passwd))
         m_lock->holdFromLastRun(m_credentials.cur_login, m_credentials.cur_passwd);
     // Without its password the sign-in would send an empty one and be turned down; it starts
@@ -429,8 +428,7 @@ void ProgramParts::saveOptions()
     for (std::size_t step = 0; step < shown.delays.size(); ++step)
         applyStepDelay(int(step), shown.delays[step].milliseconds);
     setStoredPasswordUnread(stored.storedPasswordUnread);
-    m_storedPhoneUnread = stored.alerts.storedPhoneUnread;
-    m_form.showStoredPhoneUnread(m_storedPhoneUnread);
+    setStoredPhoneUnread(stored.alerts.storedPhoneUnread);
     // The address as stored, as the next start reads it.
     m_site->setSiteAddress(stored.url);
     m_hooks.pane->setForeignSitesInProgram(shown.foreignSitesInProgram);
@@ -451,31 +449,67 @@ void ProgramParts::setStoredPasswordUnread(bool unread)
 {
     m_storedPasswordUnread = unread;
     m_form.showStoredPasswordUnread(unread);
-    if (!unread) {
-        if (m_passwordRetry)
-            m_passwordRetry->stop();
+    m_status->setHeldBack(unread ? settings::OptionsFile::kPasswordUnreadText.toString() : QString());
+    keepRetryingStoredSecrets(unread);
+}
+
+void ProgramParts::setStoredPhoneUnread(bool unread)
+{
+    m_storedPhoneUnread = unread;
+    m_form.showStoredPhoneUnread(unread);
+    keepRetryingStoredSecrets(unread);
+}
+
+void ProgramParts::keepRetryingStoredSecrets(bool askToUnlock)
+{
+    if (!m_storedPasswordUnread && !m_storedPhoneUnread) {
+        if (m_secretsRetry)
+            m_secretsRetry->stop();
         m_keyringUnlock.withdraw();
-        m_status->setHeldBack({});
         return;
     }
-    m_status->setHeldBack(settings::OptionsFile::kPasswordUnreadText.toString());
     // The keyring may be unlocked or started at any time, and no desktop tells every program
-    // so: the stored password is tried again now and then until it opens.
-    if (!m_passwordRetry) {
-        m_passwordRetry = new QTimer(this);
-        m_passwordRetry->setInterval(kPasswordRetryInterval);
-        connect(m_passwordRetry, &QTimer::timeout, this, &ProgramParts::retryStoredPassword);
+    // so: what did not open is tried again now and then until it opens.
+    if (!m_secretsRetry) {
+        m_secretsRetry = new QTimer(this);
+        m_secretsRetry->setInterval(kSecretsRetryInterval);
+        connect(m_secretsRetry, &QTimer::timeout, this, &ProgramParts::retryStoredSecrets);
     }
-    m_passwordRetry->start();
-    askToUnlockKeyring();
+    m_secretsRetry->start();
+    if (askToUnlock)
+        askToUnlockKeyring();
 }
 
 void ProgramParts::askToUnlockKeyring()
 {
     // The prompt is the keyring's own window and the program goes on meanwhile; once it
-    // closes, the password is tried at once rather than at the next retry.
+    // closes, the secrets are tried at once rather than at the next retry.
     m_keyringUnlock.ask(
-        [this] { QMetaObject::invokeMethod(this, &ProgramParts::retryStoredPassword, Qt::QueuedConnection); });
+        [this] { QMetaObject::invokeMethod(this, &ProgramParts::retryStoredSecrets, Qt::QueuedConnection); });
+}
+
+void ProgramParts::retryStoredSecrets()
+{
+    // The phone first: the sign-in that an opened password starts may bring news at once.
+    if (m_storedPhoneUnread)
+        retryStoredPhone();
+    if (m_storedPasswordUnread)
+        retryStoredPassword();
+}
+
+void ProgramParts::retryStoredPhone()
+{
+    const std::optional<QString> address = m_file.loadPhone();
+    if (!address)
+        return;
+    setStoredPhoneUnread(false);
+    // Unless the user has begun to type another address; what closing the window compares
+    // with follows, so the read address is no change.
+    if (m_form.alerts().phone.isEmpty())
+        m_form.showPhone(*address);
+    if (m_loadedOrSaved)
+        m_loadedOrSaved->setPhone(*address);
+    m_alerts->setPhoneAddress(*address);
 }
 
 void ProgramParts::retryStoredPassword()

@@ -158,7 +158,13 @@ private:
     // Whether the sign-in goes on by itself: ticked, and with a password that could be read.
     bool automaticSignIn() const;
     void setStoredPasswordUnread(bool unread);
+    void setStoredPhoneUnread(bool unread);
+    // Tries the stored secrets that did not open now and then, and asks the keyring to unlock,
+    // while any of them is unread.
+    void keepRetryingStoredSecrets(bool askToUnlock);
+    void retryStoredSecrets();
     void retryStoredPassword();
+    void retryStoredPhone();
     void askToUnlockKeyring();
     // Text typed into the header's address line, opened in the pane.
     void openTypedAddress(const QString& text);
@@ -166,7 +172,7 @@ private:
     bool saveBeforeClosing();
 
     static constexpr std::chrono::seconds kFirstPageWait{10};
-    static constexpr std::chrono::seconds kPasswordRetryInterval{3};
+    static constexpr std::chrono::seconds kSecretsRetryInterval{3};
 
     MainWindowHooks m_hooks;
     OptionsForm m_form;
@@ -195,10 +201,10 @@ private:
     bool m_hiddenInTray = false;
     bool m_optionsApplied = false;
     // The file's password is in the protected form but did not open; it is tried again by
-    // m_passwordRetry until it does, and a save without a new password keeps it.
+    // m_secretsRetry until it does, and a save without a new password keeps it.
     bool m_storedPasswordUnread = false;
-    bool m_storedPhoneUnread = false; // the same for the phone's address, read once at start
-    QTimer* m_passwordRetry = nullptr;
+    bool m_storedPhoneUnread = false; // the same for the phone's address
+    QTimer* m_secretsRetry = nullptr;
     // The keyring's own unlock prompt, put up once when the password does not open and again
     // when the user asks for a sign-in.
     settings::KeyringUnlock m_keyringUnlock;

@@ -111,6 +111,11 @@ void OptionsSnapshot::setPassword(QStringView password)
     m_password = secrets::SecretFingerprint(password);
 }
 
+void OptionsSnapshot::setPhone(const QString& address)
+{
+    m_options.alerts.phone = address;
+}
+
 bool OptionsSnapshot::sameOptionsAs(const Options& now) const
 {
     return m_options.sameOptionsBesidesPassword(now) && m_password == secrets::SecretFingerprint(now.password);

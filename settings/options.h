@@ -74,7 +74,12 @@ struct AlertOptions
     // could not be opened when it was read: `phone` is empty and stands for "unchanged".
     bool storedPhoneUnread = false;
 
-    bool operator==(const AlertOptions&) const = default;
+    // The same options; whether the stored address could be read is no option of the user's.
+    bool operator==(const AlertOptions& other) const
+    {
+        return lookFor == other.lookFor && skip == other.skip && sound == other.sound && quiet == other.quiet
+            && phone == other.phone;
+    }
 };
 
 // The options the settings file keeps, as one value: what the user sets on the options tab
@@ -126,6 +131,8 @@ public:
 
     // The stored password read later (the keyring opened), which the fields now show.
     void setPassword(QStringView password);
+    // The same for the phone's address.
+    void setPhone(const QString& address);
 
     bool sameOptionsAs(const Options& now) const;
 

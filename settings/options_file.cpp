@@ -181,8 +181,7 @@ void readPhone(const SettingsFile& file, AlertOptions& alerts)
     const std::string address = openStored(
         stored,
         u"Адрес для телефона не расшифрован: связка ключей заблокирована или недоступна. На телефон "
-        "ничего не отправляется, пока программа не запущена снова с открытой связкой или адрес не "
-        "введён заново."_s,
+        "ничего не отправляется, пока связка не открыта или адрес не введён заново."_s,
         [&alerts] {
             alerts.phone.clear();
             alerts.storedPhoneUnread = true;
@@ -229,6 +228,17 @@ std::optional<QString> OptionsFile::loadPassword() const
         return std::nullopt;
     }
     return options.password;
+}
+
+std::optional<QString> OptionsFile::loadPhone() const
+{
+    AlertOptions alerts;
+    try {
+        readPhone(SettingsFile(m_locateFile()), alerts);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return alerts.phone;
 }
 
 void OptionsFile::read(Options& options, QStringList& errors) const

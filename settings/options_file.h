@@ -52,6 +52,8 @@ public:
     // The stored password alone, once more: the password when it opens now (or is no
     // protected value), nullopt while it still does not or the file cannot be read.
     std::optional<QString> loadPassword() const;
+    // The same for the phone's address.
+    std::optional<QString> loadPhone() const;
 
     // Writes every option and the window's place in one atomic replacement of the file, and
     // answers them as the file now holds them (the URL, the login and the password without the

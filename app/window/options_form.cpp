@@ -83,6 +83,12 @@ void OptionsForm::showStoredPhoneUnread(bool unread)
                                                   : u"https://сервер/тема — пусто: не отправлять"_s);
 }
 
+void OptionsForm::showPhone(const QString& address)
+{
+    if (m_fields.phone)
+        m_fields.phone->setText(address);
+}
+
 void OptionsForm::showWatcher(const settings::Options& options)
 {
     m_fields.watch->setChecked(options.watch);

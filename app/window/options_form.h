@@ -60,8 +60,9 @@ public:
     void showPassword(const QString& password);
     // The stored password could not be read: the empty field says that a save keeps it.
     void showStoredPasswordUnread(bool unread);
-    // The same for the phone's address.
+    // The same for the phone's address, and the address once read.
     void showStoredPhoneUnread(bool unread);
+    void showPhone(const QString& address);
     // The watcher's switch and minutes alone.
     void showWatcher(const settings::Options& options);
     // The desktop session's three switches alone.

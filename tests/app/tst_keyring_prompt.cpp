@@ -35,7 +35,7 @@ bool succeeds(const std::string& shellCommand)
 
 // A keyring locked at login, as automatic login leaves it: the program asks it to unlock
 // through the keyring's own prompt, goes on while the prompt is up, and signs in once the
-// user has answered it, without a restart.
+// user has answered it, without a restart; the phone's address comes with it.
 class KeyringPromptTest final : public QObject
 {
     Q_OBJECT
@@ -53,7 +53,10 @@ private slots:
         LocalTestSite site;
         QVERIFY(site.start());
         orvika::testing::serveSignIn(site);
-        const orvika::settings::Options options = orvika::testing::automaticSignInOptions(site);
+        orvika::settings::Options options = orvika::testing::automaticSignInOptions(site);
+        // The phone's address with a token is kept behind the same key, and read with it.
+        const QString phone = u"https://alice:tk_secret@ntfy.example/jobs"_s;
+        options.alerts.phone = phone;
         orvika::settings::OptionsFile(m_settings.locator()).save(options);
         // The key went into the keyring, not into a file.
         QVERIFY(!QFile::exists(QString::fromStdString(orvika::settings::KeyFileKeyStore::default_path().string())));
@@ -75,6 +78,7 @@ private slots:
         QCOMPARE(posted.queryItemValue(u"login"_s), u"bob"_s);
         QCOMPARE(posted.queryItemValue(u"passwd"_s), u"hunter2"_s);
         QCOMPARE(m_form->e_passwd->text(), u"hunter2"_s);
+        QCOMPARE(m_form->e_phone->text(), phone);
         m_form.reset();
     }
 };

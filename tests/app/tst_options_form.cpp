@@ -4,6 +4,7 @@
 #include "settings_window.h"
 #include "sign_in_fixture.h"
 #include "stored_sign_in.h"
+#include <app/new_item_alerts.h>
 #include <app/program_parts.h>
 #include <app/window/elided_label.h>
 #include <secrets/secret_text.h>
@@ -311,14 +312,20 @@ private slots:
     // The stored password is in the program's protected form, but its key cannot be had (the
     // keyring locked or away): the window opens with every other option, sends nothing, and
     // says why; a save keeps the stored value; once the key is back the password is read and
-    // the sign-in goes on by itself, without a restart.
+    // the sign-in goes on by itself, without a restart. So does the phone's address with its
+    // token: nothing goes to the phone until it opens, then the posts go there.
     void aPasswordThatDoesNotOpen_holdsTheSignInUntilItOpens()
     {
         LocalTestSite site;
         QVERIFY(site.start());
         serveSignIn(site);
+        site.setHandler(u"/jobs"_s,
+                        [](const orvika::testing::Request&) { return orvika::testing::Response::html("{}"); });
         orvika::settings::Options options = orvika::testing::automaticSignInOptions(site);
         options.watchMinutes = 5;
+        QUrl phone = site.url(u"/jobs"_s);
+        phone.setUserInfo(u"alice:tk_secret"_s);
+        options.alerts.phone = phone.toString();
         orvika::settings::OptionsFile(m_settings.locator()).save(options);
         const auto passwordLine = [this] {
             const QByteArray file = m_settings.readIni();
@@ -334,13 +341,24 @@ private slots:
         TaForm1* form = [&] {
             MessageBoxWatcher atStart;
             TaForm1* opened = openWindow(site.url().toString());
-            [&] { QCOMPARE(atStart.texts(), QStringList{unread}); }();
+            [&] {
+                QCOMPARE(atStart.texts().size(), 1);
+                QVERIFY(atStart.texts().constFirst().startsWith(unread + u"\nАдрес для телефона не расшифрован"_s));
+            }();
             return opened;
         }();
         QCOMPARE(form->e_login->text(), u"bob"_s);
         QVERIFY(form->chbx_auto->isChecked());
         QCOMPARE(form->e_passwd->text(), QString());
+        QCOMPARE(form->e_phone->text(), QString());
         QCOMPARE(credentials().cur_passwd, QString());
+        const auto announceProject = [form] {
+            orvika::watcher::Announcement project;
+            project.title = u"Новое в списке"_s;
+            project.text = u"Логотип"_s;
+            form->parts().alerts()->announce(project);
+        };
+        announceProject();
         QCOMPARE(form->lbl_status->fullText(), unread);
         QVERIFY(!form->Timer_vhod->isArmed());
         // A save of the options keeps the stored value byte for byte.
@@ -351,6 +369,7 @@ private slots:
         }
         QCOMPARE(passwordLine(), stored);
         QVERIFY(m_settings.readIni().contains("login=bob2\r\n"));
+        QVERIFY(!m_settings.readIni().contains("tk_secret"));
         QVERIFY(site.requests().isEmpty());
         // "Сайт" pressed meanwhile opens the site and starts no sign-in with an empty password.
         QSignalSpy arming(form->Timer_vhod, &orvika::signin::StepTimer::armedChanged);
@@ -367,7 +386,13 @@ private slots:
         QCOMPARE(posted.queryItemValue(u"login"_s), u"bob2"_s);
         QCOMPARE(posted.queryItemValue(u"passwd"_s), u"hunter2"_s);
         QCOMPARE(form->e_passwd->text(), u"hunter2"_s);
-        QVERIFY(form->parts().mayClose()); // the password read is no change of the user's
+        QCOMPARE(form->e_phone->text(), phone.toString());
+        QVERIFY(form->parts().mayClose()); // what was read is no change of the user's
+        QVERIFY(site.requestsFor(u"/jobs"_s).isEmpty());
+        announceProject();
+        QTRY_COMPARE_WITH_TIMEOUT(site.requestsFor(u"/jobs"_s).size(), 1, orvika::testing::kPageTimeoutMs);
+        QCOMPARE(site.requestsFor(u"/jobs"_s).constFirst().header("authorization"),
+                 "Basic " + QByteArray("alice:tk_secret").toBase64());
         m_form.reset();
     }
 
