@@ -5,7 +5,9 @@
 #include "settings_folder.h"
 #include <app/desktop/autostart.h>
 #include <app/desktop/desktop_entry.h>
+#include <app/desktop/quiet_hours.h>
 #include <app/desktop/tray_icon.h>
+#include <app/new_item_alerts.h>
 #include <app/program_parts.h>
 #include <app/ta_form1.h>
 #include <watcher/notification_watcher.h>
@@ -16,10 +18,14 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
@@ -73,7 +79,7 @@ private:
 
 // The program in the desktop session: where no tray is, the count on the launcher, the check in
 // the window's menu, and starting minimized; a tray that comes after the program (trayer, from
-// Debian) gets the icon; with it, starting in the tray and closing to it.
+// Debian) gets the icon; with it, quiet hours on the icon, starting in the tray and closing to it.
 class DesktopSessionTest final : public QObject
 {
     Q_OBJECT
@@ -190,6 +196,41 @@ private slots:
         QVERIFY(m_tray.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(TrayIcon::desktopHasTray(), 20'000);
         QTRY_VERIFY_WITH_TIMEOUT(!icon->geometry().isEmpty(), 20'000);
+    }
+
+    // Quiet hours show on the icon as the tray draws it (the crescent's yellow), and go from it
+    // when they end.
+    void inATray_quietHoursMarkTheIcon()
+    {
+        TaForm1& form = open("[watch]\r\non=1\r\nminutes=60\r\n");
+        form.parts().showWindowAtStart(false);
+        QTRY_VERIFY(form.parts().tray());
+        TrayIcon* icon = form.parts().tray();
+        QTRY_VERIFY_WITH_TIMEOUT(!icon->geometry().isEmpty(), 20'000);
+        // Whether the tray shows the moon's yellow where the icon is.
+        const auto moonShown = [icon] {
+            const QRect place = icon->geometry();
+            const QImage drawn = QGuiApplication::primaryScreen()
+                                     ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
+                                     .toImage();
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QColor color = drawn.pixelColor(x, y);
+                    if (color.red() > 200 && color.green() > 160 && color.blue() < 140)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(!moonShown());
+
+        orvika::app::QuietHours* quiet = form.parts().alerts()->quietHours();
+        quiet->turnOn(orvika::app::QuietHours::Manual::UntilTurnedOff);
+        QTRY_VERIFY_WITH_TIMEOUT(moonShown(), 20'000);
+        QVERIFY2(icon->toolTip().contains(u"Не беспокоить"_s), qPrintable(icon->toolTip()));
+        quiet->turnOff();
+        QTRY_VERIFY_WITH_TIMEOUT(!moonShown(), 20'000);
+        QVERIFY(!icon->toolTip().contains(u"Не беспокоить"_s));
     }
 
     void inATray_startingMinimized_showsOnlyTheIcon_untilItIsClicked()
