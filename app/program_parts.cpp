@@ -109,6 +109,7 @@ void ProgramParts::buildSignIn(const QUrl& homeUrl)
     setup.siteAddressText = [this] { return m_form.siteAddressText(); };
     setup.isAutomatic = [this] { return automaticSignIn(); };
     setup.submitHold = [this] { return m_lock ? m_lock->reason() : QString(); };
+    setup.passwordUnread = [this] { return m_storedPasswordUnread; };
     m_chain = new signin::SignInChain(std::move(setup), this);
     m_status = new signin::SignInStatus(m_chain, m_site, this);
     if (m_hooks.showStatus)

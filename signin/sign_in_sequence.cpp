@@ -73,7 +73,9 @@ void SignInSequence::fillCredentials()
 
 void SignInSequence::typeCredentials()
 {
-    runPageStep(Step::Fill, u"fill_credentials"_s, {{u"site"_s, m_setup.site->toJson()}}, &SignInSequence::afterFill,
+    const bool typePassword = !(m_setup.passwordUnread && m_setup.passwordUnread());
+    runPageStep(Step::Fill, u"fill_credentials"_s,
+                {{u"site"_s, m_setup.site->toJson()}, {u"typePassword"_s, typePassword}}, &SignInSequence::afterFill,
                 {{u"login"_s, &m_setup.credentials->cur_login}, {u"password"_s, &m_setup.credentials->cur_passwd}});
 }
 

@@ -31,6 +31,10 @@ struct SignInSetup
     // Why the submit that its timer runs is held back (a sign-in the site turned down); empty
     // while it may go.
     std::function<QString()> submitHold;
+    // Whether the stored password could not be read (the keyring locked): the fill then types
+    // the login and leaves the page's password field as the user left it, rather than
+    // emptying it.
+    std::function<bool()> passwordUnread;
 };
 
 // The chain's timers that the steps arm and disarm.

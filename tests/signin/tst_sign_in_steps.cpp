@@ -184,6 +184,19 @@ private slots:
         QCOMPARE(wasArmed(submitArming), passwordFound);
     }
 
+    // With the stored password unread (the keyring locked) there is no password to type: what
+    // the user typed into the page's password field stays, and the step still leads to the submit.
+    void fill_whileThePasswordIsUnread_typesTheLoginAndKeepsThePagePassword()
+    {
+        m_fixture->credentials.cur_login = u"bob"_s;
+        m_fixture->passwordUnread = true;
+        openPage("<input id=login><input id=passwd type=password value='typed by hand'>");
+        QSignalSpy steps(m_fixture->signIn, &SignInSequence::stepFinished);
+        m_fixture->signIn->fillCredentials();
+        QCOMPARE(orvika::testing::waitForStep(steps, Step::Fill), true);
+        QCOMPARE(m_fixture->read(kInputValues).toStringList(), QStringList({u"bob"_s, u"typed by hand"_s}));
+    }
+
     void fill_writesNothingOnAPageOfAnotherSite_data()
     {
         QTest::addColumn<QString>("host");

@@ -70,6 +70,7 @@ public:
         setup.credentials = &credentials;
         setup.siteAddressText = [this] { return siteAddress; };
         setup.isAutomatic = [this] { return automatic; };
+        setup.passwordUnread = [this] { return passwordUnread; };
         siteAddress = site.url(homePath).toString();
         chain = new signin::SignInChain(std::move(setup), host.get());
         signIn = chain->steps();
@@ -100,6 +101,7 @@ public:
     std::shared_ptr<signin::Site> siteRule;
     browser::BrowserPane* wb = nullptr;
     signin::Credentials credentials;
+    bool passwordUnread = false; // the stored password could not be read
     signin::SignInChain* chain = nullptr;
     signin::SignInSequence* signIn = nullptr;
     signin::LinkRetargeting* retargeting = nullptr;
