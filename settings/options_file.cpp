@@ -219,26 +219,33 @@ OptionsFile::Loaded OptionsFile::load(const Options& defaults) const
     return loaded;
 }
 
-std::optional<QString> OptionsFile::loadPassword() const
+namespace {
+
+// One stored value read again on its own, into a holder of its own: nullopt while it does
+// not open or the file cannot be read.
+template <typename Holder>
+std::optional<QString> readAgain(const std::filesystem::path& path, void (*read)(const SettingsFile&, Holder&),
+                                 QString Holder::*value)
 {
-    Options options;
+    Holder holder;
     try {
-        readPassword(SettingsFile(m_locateFile()), options);
+        read(SettingsFile(path), holder);
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    return options.password;
+    return holder.*value;
+}
+
+} // namespace
+
+std::optional<QString> OptionsFile::loadPassword() const
+{
+    return readAgain(m_locateFile(), &readPassword, &Options::password);
 }
 
 std::optional<QString> OptionsFile::loadPhone() const
 {
-    AlertOptions alerts;
-    try {
-        readPhone(SettingsFile(m_locateFile()), alerts);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    return alerts.phone;
+    return readAgain(m_locateFile(), &readPhone, &AlertOptions::phone);
 }
 
 void OptionsFile::read(Options& options, QStringList& errors) const
