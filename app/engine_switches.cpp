@@ -1,66 +1,83 @@
 #include "engine_switches.h"
 
 #include <QByteArray>
-#include <QByteArrayList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <algorithm>
+#include <optional>
+
+using namespace Qt::StringLiterals;
 
 namespace orvika::app {
 
 namespace {
 
 constexpr char kVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
-constexpr char kEnableFeatures[] = "--enable-features=";
-constexpr char kDisableFeatures[] = "--disable-features=";
+const QString kEnableFeatures = u"--enable-features="_s;
+const QString kDisableFeatures = u"--disable-features="_s;
 
 // A switch's name, with its "=" when it takes a value.
-QByteArray nameOf(const QByteArray& engineSwitch)
+QString nameOf(const QString& engineSwitch)
 {
-    const qsizetype equals = engineSwitch.indexOf('=');
+    const qsizetype equals = engineSwitch.indexOf(u'=');
     return equals < 0 ? engineSwitch : engineSwitch.left(equals + 1);
 }
 
-bool listsFeature(const QByteArray& featureSwitch, const QByteArray& feature)
+bool listsFeature(const QString& features, const QString& feature)
 {
-    return featureSwitch.mid(featureSwitch.indexOf('=') + 1).split(',').contains(feature);
+    const QStringList listed = features.split(u',');
+    return std::any_of(listed.begin(), listed.end(), [&feature](const QString& f) { return f.trimmed() == feature; });
 }
 
-void addSwitch(QByteArrayList& flags, const QByteArray& engineSwitch)
+// One word of the variable as Qt reads it back: quotes group, and a quote itself is three.
+QString quoted(QString word)
 {
-    // A switch set before, with whatever value, is the user's or the test's choice.
-    const QByteArray name = nameOf(engineSwitch);
-    if (std::none_of(flags.begin(), flags.end(), [&name](const QByteArray& flag) { return nameOf(flag) == name; }))
-        flags << engineSwitch;
-}
-
-// The engine keeps the last of several --enable-features, so the feature joins the list the
-// user or the test gave, if any. A feature they disable stays disabled.
-void enableFeature(QByteArrayList& flags, const QByteArray& feature)
-{
-    QByteArray* enabled = nullptr;
-    for (QByteArray& flag : flags) {
-        if (flag.startsWith(kDisableFeatures) && listsFeature(flag, feature))
-            return;
-        if (flag.startsWith(kEnableFeatures))
-            enabled = &flag;
-    }
-    if (!enabled)
-        flags << kEnableFeatures + feature;
-    else if (!listsFeature(*enabled, feature))
-        *enabled += (enabled->endsWith('=') ? "" : ",") + feature;
+    if (!word.contains(u' ') && !word.contains(u'"'))
+        return word;
+    return u'"' + word.replace(u"\""_s, u"\"\"\""_s) + u'"';
 }
 
 } // namespace
 
 QByteArray withEngineSwitches(const QByteArray& given)
 {
-    QByteArrayList flags = given.isEmpty() ? QByteArrayList() : given.split(' ');
-    addSwitch(flags, QByteArrayLiteral("--site-per-process"));
-    addSwitch(flags, QByteArrayLiteral("--force-webrtc-ip-handling-policy=disable_non_proxied_udp"));
-    addSwitch(flags, QByteArrayLiteral("--js-flags=--jitless"));
-    enableFeature(flags, QByteArrayLiteral("StrictOriginIsolation"));
-    return flags.join(' ');
+    // Qt reads the variable as a command line: blanks separate, quotes group and go.
+    const QStringList words = QProcess::splitCommand(QString::fromLocal8Bit(given));
+    QStringList added;
+    for (const QString& engineSwitch :
+         {u"--site-per-process"_s, u"--force-webrtc-ip-handling-policy=disable_non_proxied_udp"_s,
+          u"--js-flags=--jitless"_s}) {
+        // A switch set before, with whatever value, is the user's or the test's choice.
+        const QString name = nameOf(engineSwitch);
+        if (std::none_of(words.begin(), words.end(), [&name](const QString& word) { return nameOf(word) == name; }))
+            added << engineSwitch;
+    }
+
+    // The engine keeps only the last of several --enable-features: the feature goes in a list
+    // of its own at the end, after the features of the last list given. A feature that the
+    // given switches disable stays disabled.
+    const QString feature = u"StrictOriginIsolation"_s;
+    std::optional<QString> enabled;
+    bool disabled = false;
+    for (const QString& word : words) {
+        if (word.startsWith(kDisableFeatures))
+            disabled = disabled || listsFeature(word.mid(kDisableFeatures.size()), feature);
+        else if (word.startsWith(kEnableFeatures))
+            enabled = word.mid(kEnableFeatures.size());
+    }
+    if (!disabled && !(enabled && listsFeature(*enabled, feature)))
+        added << kEnableFeatures + (enabled && !enabled->isEmpty() ? *enabled + u',' : QString()) + feature;
+
+    QByteArray flags = given;
+    for (const QString& word : std::as_const(added)) {
+        if (!flags.isEmpty())
+            flags += ' ';
+        flags += quoted(word).toLocal8Bit();
+    }
+    return flags;
 }
 
 void addEngineSwitches()

@@ -19,8 +19,9 @@ namespace orvika::app {
 //   of the site's subdomain (files., a user's page) never runs in the process that holds the
 //   sign-in page. --isolate-origins cannot do it here: it wants each host named before the
 //   engine starts, and a named host still shares its renderer with its own subdomains.
-// A switch already set there, with whatever value, stays as it was set; the feature joins the
-// features enabled there, unless they disable it.
+// A switch already set there, with whatever value, stays as it was set; the feature comes in a
+// list of its own at the end, with the features of the last list given, unless a list given
+// disables it. The variable is read as Qt reads it: blanks separate, quotes group.
 // Call it before the application object is built; the engine reads its arguments once, when
 // it starts.
 void addEngineSwitches();

@@ -95,21 +95,37 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expected");
         const QByteArray ours = "--site-per-process --force-webrtc-ip-handling-policy=disable_non_proxied_udp "
                                 "--js-flags=--jitless";
-        const QByteArray feature = "--enable-features=StrictOriginIsolation";
+        const QByteArray name = "StrictOriginIsolation";
+        const QByteArray feature = "--enable-features=" + name;
         QTest::newRow("nothing given") << QByteArray() << ours + ' ' + feature;
         QTest::newRow("a switch given with its own value keeps it")
             << QByteArray("--js-flags=--expose-gc")
             << "--js-flags=--expose-gc --site-per-process --force-webrtc-ip-handling-policy=disable_non_proxied_udp "
                 + feature;
-        QTest::newRow("features given keep theirs")
-            << QByteArray("--enable-features=A,B") << "--enable-features=A,B,StrictOriginIsolation " + ours;
-        QTest::newRow("the last of several feature lists is the one the engine reads")
+        QTest::newRow("features given keep theirs in the list that comes last")
+            << QByteArray("--enable-features=A,B")
+            << "--enable-features=A,B " + ours + " --enable-features=A,B," + name;
+        QTest::newRow("of several lists, the engine reads the last")
             << QByteArray("--enable-features=A --enable-features=B")
-            << "--enable-features=A --enable-features=B,StrictOriginIsolation " + ours;
-        QTest::newRow("an empty feature list") << QByteArray("--enable-features=") << feature + ' ' + ours;
+            << "--enable-features=A --enable-features=B " + ours + " --enable-features=B," + name;
+        QTest::newRow("an empty list") << QByteArray("--enable-features=")
+                                       << "--enable-features= " + ours + ' ' + feature;
         QTest::newRow("already enabled") << feature << feature + ' ' + ours;
         QTest::newRow("disabled by the user stays disabled") << QByteArray("--disable-features=A,StrictOriginIsolation")
                                                              << "--disable-features=A,StrictOriginIsolation " + ours;
+        QTest::newRow("a quoted switch is read as Qt reads it")
+            << QByteArray("\"--enable-features=A\"")
+            << "\"--enable-features=A\" " + ours + " --enable-features=A," + name;
+        QTest::newRow("a quoted list with a blank stays one word")
+            << QByteArray("--enable-features=\"A, B\"")
+            << "--enable-features=\"A, B\" " + ours + " \"--enable-features=A, B," + name + '"';
+        QTest::newRow("a quoted disable") << QByteArray("--disable-features=\"StrictOriginIsolation\"")
+                                          << "--disable-features=\"StrictOriginIsolation\" " + ours;
+        QTest::newRow("a quoted value with blanks before a switch of ours")
+            << QByteArray("--host-resolver-rules=\"MAP *.test 127.0.0.1\" --site-per-process")
+            << "--host-resolver-rules=\"MAP *.test 127.0.0.1\" --site-per-process "
+               "--force-webrtc-ip-handling-policy=disable_non_proxied_udp --js-flags=--jitless "
+                + feature;
     }
 
     void engineArguments_joinWhatIsGiven()
