@@ -205,8 +205,8 @@ private:
     bool m_storedPasswordUnread = false;
     bool m_storedPhoneUnread = false; // the same for the phone's address
     QTimer* m_secretsRetry = nullptr;
-    // The keyring's own unlock prompt, put up once when the password does not open and again
-    // when the user asks for a sign-in.
+    // The keyring's own unlock prompt, put up when the password or the phone's address does not
+    // open at a load or a save, and again when the user asks for a sign-in.
     settings::KeyringUnlock m_keyringUnlock;
     std::optional<settings::OptionsSnapshot> m_loadedOrSaved; // as the fields showed it then
     bool m_confirmSaves = true;

@@ -102,8 +102,10 @@ bool Options::sameOptionsBesidesPassword(const Options& other) const
 OptionsSnapshot::OptionsSnapshot(const Options& options)
     : m_options(options)
     , m_password(options.password)
+    , m_phone(options.alerts.phone)
 {
     secrets::wipe(m_options.password);
+    secrets::wipe(m_options.alerts.phone);
 }
 
 void OptionsSnapshot::setPassword(QStringView password)
@@ -113,12 +115,16 @@ void OptionsSnapshot::setPassword(QStringView password)
 
 void OptionsSnapshot::setPhone(const QString& address)
 {
-    m_options.alerts.phone = address;
+    m_phone = secrets::SecretFingerprint(address);
 }
 
 bool OptionsSnapshot::sameOptionsAs(const Options& now) const
 {
-    return m_options.sameOptionsBesidesPassword(now) && m_password == secrets::SecretFingerprint(now.password);
+    Options nowWithoutPhone = now;
+    nowWithoutPhone.alerts.phone.clear();
+    return m_options.sameOptionsBesidesPassword(nowWithoutPhone)
+        && m_password == secrets::SecretFingerprint(now.password)
+        && m_phone == secrets::SecretFingerprint(now.alerts.phone);
 }
 
 bool optionsChangedSince(const std::optional<OptionsSnapshot>& loadedOrSaved, const Options& now)

@@ -122,7 +122,8 @@ public:
 };
 
 // The options as last loaded or saved, which closing the window compares with. It lasts the
-// whole run, so it keeps no copy of the password: only the password's fingerprint.
+// whole run, so it keeps no copy of the password or of the phone's address (which may hold a
+// token): only their fingerprints.
 class OptionsSnapshot final
 {
 public:
@@ -137,8 +138,9 @@ public:
     bool sameOptionsAs(const Options& now) const;
 
 private:
-    Options m_options; // its password empty
+    Options m_options; // its password and phone address empty
     secrets::SecretFingerprint m_password;
+    secrets::SecretFingerprint m_phone;
 };
 
 // Whether the options shown now differ from those last loaded or saved; with none loaded or

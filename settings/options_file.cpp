@@ -224,12 +224,12 @@ namespace {
 // One stored value read again on its own, into a holder of its own: nullopt while it does
 // not open or the file cannot be read.
 template <typename Holder>
-std::optional<QString> readAgain(const std::filesystem::path& path, void (*read)(const SettingsFile&, Holder&),
+std::optional<QString> readAgain(const OptionsFile::FileLocator& locateFile, void (*read)(const SettingsFile&, Holder&),
                                  QString Holder::*value)
 {
     Holder holder;
     try {
-        read(SettingsFile(path), holder);
+        read(SettingsFile(locateFile()), holder);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -240,12 +240,12 @@ std::optional<QString> readAgain(const std::filesystem::path& path, void (*read)
 
 std::optional<QString> OptionsFile::loadPassword() const
 {
-    return readAgain(m_locateFile(), &readPassword, &Options::password);
+    return readAgain(m_locateFile, &readPassword, &Options::password);
 }
 
 std::optional<QString> OptionsFile::loadPhone() const
 {
-    return readAgain(m_locateFile(), &readPhone, &AlertOptions::phone);
+    return readAgain(m_locateFile, &readPhone, &AlertOptions::phone);
 }
 
 void OptionsFile::read(Options& options, QStringList& errors) const

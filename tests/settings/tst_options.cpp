@@ -95,6 +95,10 @@ private slots:
         row("a delay's number alone", false, [](Options& o) { o.delays[1].milliseconds = 400; });
         row("watcher", true, [](Options& o) { o.watch = true; });
         row("watcher's minutes", true, [](Options& o) { o.watchMinutes = 6; });
+        row("the phone's address", true, [](Options& o) { o.alerts.phone = u"https://alice:tk@ntfy.example/jobs"_s; });
+        row("words to look for", true, [](Options& o) { o.alerts.lookFor = u"логотип"_s; });
+        // Whether the stored address could be read is the file's state, not the user's choice.
+        row("the phone's address unread", false, [](Options& o) { o.alerts.storedPhoneUnread = true; });
         row("typed and typed back", false, [](Options& o) {
             o.password = u"other"_s;
             o.delays[1] = {u"999"_s, 999};
@@ -169,15 +173,19 @@ private slots:
 #endif
     }
 
-    // The stored password read later (the keyring opened) is no change once the fields show it.
-    void snapshot_takesThePasswordReadLater()
+    // The stored password and phone address read later (the keyring opened) are no change once
+    // the fields show them.
+    void snapshot_takesThePasswordAndPhoneReadLater()
     {
         Options loaded = shownOptions();
         loaded.password.clear();
         orvika::settings::OptionsSnapshot snapshot(loaded);
         Options shown = shownOptions();
+        shown.alerts.phone = u"https://alice:tk@ntfy.example/jobs"_s;
         QVERIFY(!snapshot.sameOptionsAs(shown));
         snapshot.setPassword(shown.password);
+        QVERIFY(!snapshot.sameOptionsAs(shown));
+        snapshot.setPhone(shown.alerts.phone);
         QVERIFY(snapshot.sameOptionsAs(shown));
     }
 
