@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
@@ -98,6 +99,23 @@ class DesktopSessionTest final : public QObject
         m_profile = std::make_unique<QWebEngineProfile>();
         m_form = std::make_unique<TaForm1>(m_site.url(u"/"_s), m_profile.get(), m_settings->locator());
         return *m_form;
+    }
+
+    // trayer, from Debian, as the desktop's tray: started once, by the first test that wants a
+    // tray, and left running for those after it.
+    bool trayRunning()
+    {
+        if (m_tray.state() == QProcess::NotRunning) {
+            const QString trayer = QStandardPaths::findExecutable(u"trayer"_s);
+            if (trayer.isEmpty()) {
+                qWarning("trayer (Debian: trayer) is missing");
+                return false;
+            }
+            m_tray.start(trayer, {u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"request"_s});
+            if (!m_tray.waitForStarted())
+                return false;
+        }
+        return QTest::qWaitFor([] { return TrayIcon::desktopHasTray(); }, 20'000);
     }
 
     orvika::watcher::ReceivedNotifications* received() const { return m_form->parts().watcher()->received(); }
@@ -190,11 +208,7 @@ private slots:
         QVERIFY(icon->isShown());
         QVERIFY(icon->geometry().isEmpty());
 
-        const QString trayer = QStandardPaths::findExecutable(u"trayer"_s);
-        QVERIFY2(!trayer.isEmpty(), "trayer (Debian: trayer) is missing");
-        m_tray.start(trayer, {u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"request"_s});
-        QVERIFY(m_tray.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(TrayIcon::desktopHasTray(), 20'000);
+        QVERIFY(trayRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!icon->geometry().isEmpty(), 20'000);
     }
 
@@ -202,26 +216,42 @@ private slots:
     // when they end.
     void inATray_quietHoursMarkTheIcon()
     {
+        QVERIFY(trayRunning());
         TaForm1& form = open("[watch]\r\non=1\r\nminutes=60\r\n");
         form.parts().showWindowAtStart(false);
         QTRY_VERIFY(form.parts().tray());
         TrayIcon* icon = form.parts().tray();
         QTRY_VERIFY_WITH_TIMEOUT(!icon->geometry().isEmpty(), 20'000);
-        // Whether the tray shows the moon's yellow where the icon is.
-        const auto moonShown = [icon] {
+        // What the tray shows where the icon is, and whether any of it passes `test`.
+        const auto shows = [icon](const std::function<bool(QRgb)>& test) {
             const QRect place = icon->geometry();
             const QImage drawn = QGuiApplication::primaryScreen()
                                      ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
-                                     .toImage();
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
             for (int y = 0; y < drawn.height(); ++y) {
                 for (int x = 0; x < drawn.width(); ++x) {
-                    const QColor color = drawn.pixelColor(x, y);
-                    if (color.red() > 200 && color.green() > 160 && color.blue() < 140)
+                    if (test(drawn.pixel(x, y)))
                         return true;
                 }
             }
             return false;
         };
+        const auto moonShown = [&shows] {
+            return shows([](QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) > 160 && qBlue(pixel) < 140; });
+        };
+        // Drawn by now: an opaque colour of the icon's own shows in the tray.
+        QSet<QRgb> own;
+        const QImage ownImage =
+            icon->icon().pixmap(icon->geometry().size()).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < ownImage.height(); ++y) {
+            for (int x = 0; x < ownImage.width(); ++x) {
+                if (qAlpha(ownImage.pixel(x, y)) == 255)
+                    own.insert(ownImage.pixel(x, y));
+            }
+        }
+        QVERIFY(!own.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(shows([&own](QRgb pixel) { return own.contains(pixel); }), 20'000);
         QVERIFY(!moonShown());
 
         orvika::app::QuietHours* quiet = form.parts().alerts()->quietHours();
@@ -235,6 +265,7 @@ private slots:
 
     void inATray_startingMinimized_showsOnlyTheIcon_untilItIsClicked()
     {
+        QVERIFY(trayRunning());
         TaForm1& form = open("[session]\r\nminimized=1\r\n");
         form.parts().showWindowAtStart(false);
         // Hidden, with the icon at once, though the watcher is off; the start goes on.
@@ -250,6 +281,7 @@ private slots:
 
     void inATray_minimizedOnTheCommandLine_startsThereToo()
     {
+        QVERIFY(trayRunning());
         TaForm1& form = open({});
         form.parts().showWindowAtStart(true);
         QVERIFY(form.parts().tray() && form.parts().tray()->isShown());
@@ -265,6 +297,7 @@ private slots:
 
     void inATray_closingHidesTheWindow_andExitEnds()
     {
+        QVERIFY(trayRunning());
         QFETCH(bool, closeToTray);
         TaForm1& form = open(closeToTray ? "[session]\r\nclose_to_tray=1\r\n" : "");
         form.parts().showWindowAtStart(false);

@@ -191,10 +191,13 @@ private slots:
         m_fixture->credentials.cur_login = u"bob"_s;
         m_fixture->passwordUnread = true;
         openPage("<input id=login><input id=passwd type=password value='typed by hand'>");
+        m_fixture->Timer_login->arm();
         QSignalSpy steps(m_fixture->signIn, &SignInSequence::stepFinished);
-        m_fixture->signIn->fillCredentials();
+        QSignalSpy submitArming(m_fixture->Timer_login2, &StepTimer::armedChanged);
+        m_fixture->signIn->fillTick();
         QCOMPARE(orvika::testing::waitForStep(steps, Step::Fill), true);
         QCOMPARE(m_fixture->read(kInputValues).toStringList(), QStringList({u"bob"_s, u"typed by hand"_s}));
+        QVERIFY(wasArmed(submitArming));
     }
 
     void fill_writesNothingOnAPageOfAnotherSite_data()
