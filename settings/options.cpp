@@ -85,10 +85,10 @@ Options::~Options()
 
 bool Options::sameOptionsAs(const Options& other) const
 {
-    return sameOptionsBesidesPassword(other) && password == other.password;
+    return sameOptionsBesidesSecrets(other) && password == other.password && alerts.phone == other.alerts.phone;
 }
 
-bool Options::sameOptionsBesidesPassword(const Options& other) const
+bool Options::sameOptionsBesidesSecrets(const Options& other) const
 {
     for (std::size_t step = 0; step < delays.size(); ++step) {
         if (delays[step].text != other.delays[step].text)
@@ -96,7 +96,8 @@ bool Options::sameOptionsBesidesPassword(const Options& other) const
     }
     return url == other.url && login == other.login && automatic == other.automatic && watch == other.watch
         && watchMinutes == other.watchMinutes && session == other.session
-        && foreignSitesInProgram == other.foreignSitesInProgram && alerts == other.alerts;
+        && foreignSitesInProgram == other.foreignSitesInProgram && alerts.lookFor == other.alerts.lookFor
+        && alerts.skip == other.alerts.skip && alerts.sound == other.alerts.sound && alerts.quiet == other.alerts.quiet;
 }
 
 OptionsSnapshot::OptionsSnapshot(const Options& options)
@@ -120,10 +121,7 @@ void OptionsSnapshot::setPhone(const QString& address)
 
 bool OptionsSnapshot::sameOptionsAs(const Options& now) const
 {
-    Options nowWithoutPhone = now;
-    nowWithoutPhone.alerts.phone.clear();
-    return m_options.sameOptionsBesidesPassword(nowWithoutPhone)
-        && m_password == secrets::SecretFingerprint(now.password)
+    return m_options.sameOptionsBesidesSecrets(now) && m_password == secrets::SecretFingerprint(now.password)
         && m_phone == secrets::SecretFingerprint(now.alerts.phone);
 }
 

@@ -73,13 +73,6 @@ struct AlertOptions
     // The file holds an address with a user name and token, protected as the password is, that
     // could not be opened when it was read: `phone` is empty and stands for "unchanged".
     bool storedPhoneUnread = false;
-
-    // The same options; whether the stored address could be read is no option of the user's.
-    bool operator==(const AlertOptions& other) const
-    {
-        return lookFor == other.lookFor && skip == other.skip && sound == other.sound && quiet == other.quiet
-            && phone == other.phone;
-    }
 };
 
 // The options the settings file keeps, as one value: what the user sets on the options tab
@@ -99,8 +92,9 @@ public:
     // fields (the texts untrimmed, the delays as their fields' texts), so that typing a value
     // and typing the old one back is no change. The window's place never counts.
     bool sameOptionsAs(const Options& other) const;
-    // The same, the password aside.
-    bool sameOptionsBesidesPassword(const Options& other) const;
+    // The same besides the two secrets, the password and the phone's address. Whether a stored
+    // secret could be read is the file's state, not an option.
+    bool sameOptionsBesidesSecrets(const Options& other) const;
 
     WindowPlace window;
     QString url;
